@@ -1,0 +1,33 @@
+# Settings every game target shares: warnings, and CP932 as the execution character
+# set so that text literals are the game's own Shift-JIS bytes.
+function(valneria_game_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -fexec-charset=CP932)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# A library of one source folder: every .cpp in it, less the files named after EXCLUDE,
+# or only those named after ONLY. A folder without sources yet gives an interface library.
+function(valneria_folder_library target folder)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;ONLY;LINK" ${ARGN})
+  file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
+  set(sources)
+  foreach(f IN LISTS found)
+    get_filename_component(name ${f} NAME)
+    if(ARG_ONLY)
+      if(name IN_LIST ARG_ONLY)
+        list(APPEND sources ${f})
+      endif()
+    elseif(NOT name IN_LIST ARG_EXCLUDE)
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    valneria_game_target(${target})
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()

@@ -1,0 +1,10 @@
+# Sanitizer builds: VALNERIA_SANITIZE=address (address + undefined) or thread.
+if(VALNERIA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VALNERIA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VALNERIA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VALNERIA_SANITIZE must be address, thread or empty")
+endif()
