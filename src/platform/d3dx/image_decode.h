@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dx {
+
+// A decoded image in A8R8G8B8: one uint32 0xAARRGGBB per pixel, row 0 at the top,
+// exactly the file's width and height.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Decodes a PNG or an uncompressed 24- or 32-bit BMP. Images without alpha read as opaque.
+// On failure returns false and puts a short reason into *error (when given).
+bool DecodeImage(const void* data, size_t size, Image* out, std::string* error = nullptr);
+
+}  // namespace dx
