@@ -1,0 +1,68 @@
+#include "platform/input/input_system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace plat::input {
+namespace {
+
+constexpr const char* kReplayVariable = "VALNERIA_INPUT_REPLAY";
+
+bool g_keyboardCreationFails = false;
+bool g_mouseCreationFails = false;
+
+}  // namespace
+
+void SetDeviceCreationFails(DeviceKind kind, bool fails)
+{
+    (kind == DeviceKind::Keyboard ? g_keyboardCreationFails : g_mouseCreationFails) = fails;
+}
+
+std::unique_ptr<InputSystem> InputSystem::Create()
+{
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "input: SDL events cannot be started: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<InputSystem>(new InputSystem);
+}
+
+InputSystem::~InputSystem()
+{
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+std::unique_ptr<Keyboard> InputSystem::CreateKeyboard()
+{
+    if (g_keyboardCreationFails)
+        return nullptr;
+    const char* replayPath = std::getenv(kReplayVariable);
+    if (!replayPath || !*replayPath)
+        return std::make_unique<Keyboard>();
+    auto replay = KeyReplay::Load(replayPath);
+    if (!replay)
+        return nullptr;
+    return std::make_unique<Keyboard>(std::move(replay));
+}
+
+std::unique_ptr<Mouse> InputSystem::CreateMouse()
+{
+    if (g_mouseCreationFails)
+        return nullptr;
+    return std::make_unique<Mouse>();
+}
+
+std::unique_ptr<Joystick> InputSystem::CreateJoystick()
+{
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return nullptr;
+    SDL_Joystick* joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    if (!joystick) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        return nullptr;
+    }
+    return std::make_unique<Joystick>(joystick);
+}
+
+}  // namespace plat::input
