@@ -1,0 +1,150 @@
+#include "app/archive.h"
+
+#include "app/archive_directory.h"
+#include "app/text_utils.h"
+
+#include <cstring>
+
+namespace {
+
+void MarkAbsent(ArchiveEntry& entry, std::int32_t& index)
+{
+    entry = ArchiveEntry {};
+    index = 0;
+}
+
+bool IsRequestableName(const char* name)
+{
+    return strnlen(name, kArchiveNameSize) < static_cast<std::size_t>(kArchiveNameSize);
+}
+
+bool SameEntry(const ArchiveEntry& a, const ArchiveEntry& b)
+{
+    return a.size == b.size && a.offset == b.offset && std::memcmp(a.name, b.name, kArchiveNameSize) == 0;
+}
+
+// The entry count, read from the file afresh.
+std::int32_t EntryCount(const char* path)
+{
+    return path ? ArchiveReader(path).EntryCount() : 0;
+}
+
+// One entry, read from the file afresh.
+std::optional<CheckedEntry> ScanEntry(const char* path, std::int32_t index)
+{
+    if (!path)
+        return std::nullopt;
+    return ArchiveReader(path).ReadEntry(index);
+}
+
+// Member `index`'s bytes; null when they cannot be read or the entry is no longer `expected`.
+ArchiveBuffer ReadMember(const char* path, std::int32_t index, const ArchiveEntry* expected)
+{
+    if (!path)
+        return nullptr;
+    const ArchiveReader reader(path);
+    const std::optional<CheckedEntry> checked = reader.ReadEntry(index);
+    if (!checked || (expected && !SameEntry(checked->entry, *expected)))
+        return nullptr;
+    return reader.ReadData(checked->entry);
+}
+
+} // namespace
+
+cArchive::cArchive() = default;
+cArchive::~cArchive() = default;
+
+const char* cArchive::SelectedFileName() const
+{
+    if (archiveIndex < 0 || archiveIndex >= kArchiveCount)
+        return nullptr;
+    return kFileNames[archiveIndex];
+}
+
+const ArchiveDirectory* cArchive::Directory()
+{
+    const char* path = SelectedFileName();
+    if (!path)
+        return nullptr;
+    std::unique_ptr<ArchiveDirectory>& cached = directories_[archiveIndex];
+    const std::optional<ArchiveFileStamp> stamp = StampArchiveFile(path);
+    if (stamp && cached && cached->StandsFor(*stamp))
+        return cached.get();
+    cached.reset();
+    const ArchiveReader reader(path);
+    if (reader.IsOpen())
+        cached = std::make_unique<ArchiveDirectory>(reader);
+    return cached.get();
+}
+
+bool cArchive::Load(ArchiveFile& out, const char* name)
+{
+    if (!IsRequestableName(name))
+        return false;
+    char request[kArchiveNameSize];
+    std::strcpy(request, name);
+    ConvertBackslashesToSlashes(request);
+
+    ArchiveEntry found;
+    std::int32_t index = 0;
+    FindEntry(found, request, index);
+    if (found.size <= 0)
+        return false;
+    ArchiveBuffer data = ReadMember(SelectedFileName(), index, &found);
+    if (!data)
+        return false;
+    out.data = std::move(data);
+    out.size = found.size;
+    std::memcpy(out.name, found.name, kArchiveNameSize);
+    return true;
+}
+
+void cArchive::FindEntry(ArchiveEntry& entry, const char* name, std::int32_t& index)
+{
+    MarkAbsent(entry, index);
+    if (!IsRequestableName(name))
+        return;
+    if (lookup_ == ArchiveLookup::Directory) {
+        const ArchiveDirectory* directory = Directory();
+        const std::int32_t found = directory ? directory->Find(name) : -1;
+        if (found >= 0) {
+            entry = directory->Entry(found)->entry;
+            index = found;
+        }
+        return;
+    }
+    const std::int32_t count = EntryCount(SelectedFileName());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::optional<CheckedEntry> checked = ScanEntry(SelectedFileName(), i);
+        if (checked && checked->named && std::strcmp(checked->entry.name, name) == 0) {
+            entry = checked->entry;
+            index = i;
+            return;
+        }
+    }
+}
+
+void cArchive::ReadEntry(ArchiveEntry& entry, std::int32_t index)
+{
+    entry = ArchiveEntry {};
+    if (lookup_ == ArchiveLookup::Directory) {
+        const ArchiveDirectory* directory = Directory();
+        const CheckedEntry* checked = directory ? directory->Entry(index) : nullptr;
+        if (checked)
+            entry = checked->entry;
+        return;
+    }
+    if (const std::optional<CheckedEntry> checked = ScanEntry(SelectedFileName(), index))
+        entry = checked->entry;
+}
+
+ArchiveBuffer cArchive::ReadEntryData(std::int32_t index)
+{
+    return ReadMember(SelectedFileName(), index, nullptr);
+}
+
+cArchive& GetArchive()
+{
+    static cArchive archive;
+    return archive;
+}

@@ -1,0 +1,123 @@
+#include "app/archive_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::int32_t ReadInt32(const std::uint8_t* bytes)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
+        | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+ArchiveFileStamp ToStamp(const struct stat& info)
+{
+    return { static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), info.st_size,
+        info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec };
+}
+
+// Reads exactly `size` bytes at `offset`.
+bool ReadFully(int fd, void* buffer, std::int64_t size, std::int64_t offset)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (size > 0) {
+        const ssize_t got = pread(fd, out, static_cast<std::size_t>(size), offset);
+        if (got <= 0)
+            return false;
+        out += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ArchiveFileStamp> StampArchiveFile(const char* path)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return ToStamp(info);
+}
+
+ArchiveReader::ArchiveReader(const char* path)
+{
+    fd_ = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+    stamp_ = ToStamp(info);
+    std::uint8_t header[kArchiveHeaderSize];
+    if (!ReadFully(fd_, header, kArchiveHeaderSize, 0))
+        return;
+    const std::int64_t wholeEntries = (stamp_.size - kArchiveHeaderSize) / kArchiveEntrySize;
+    const std::int32_t count = ReadInt32(header);
+    count_ = count <= 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(count, wholeEntries));
+    dataBase_ = ReadInt32(header + 4);
+}
+
+ArchiveReader::~ArchiveReader()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::optional<CheckedEntry> ArchiveReader::ReadEntry(std::int32_t index) const
+{
+    if (index < 0 || index >= count_)
+        return std::nullopt;
+    std::uint8_t raw[kArchiveEntrySize];
+    if (!ReadFully(fd_, raw, kArchiveEntrySize, kArchiveHeaderSize + std::int64_t { kArchiveEntrySize } * index))
+        return std::nullopt;
+    return Check(raw);
+}
+
+std::vector<CheckedEntry> ArchiveReader::ReadDirectory() const
+{
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(count_) * kArchiveEntrySize);
+    if (!ReadFully(fd_, raw.data(), static_cast<std::int64_t>(raw.size()), kArchiveHeaderSize))
+        return {};
+    std::vector<CheckedEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count_));
+    for (std::int32_t i = 0; i < count_; ++i)
+        entries.push_back(Check(raw.data() + std::size_t { kArchiveEntrySize } * i));
+    return entries;
+}
+
+ArchiveBuffer ArchiveReader::ReadData(const ArchiveEntry& entry) const
+{
+    if (fd_ < 0 || entry.size <= 0)
+        return nullptr;
+    ArchiveBuffer buffer(new (std::nothrow) std::uint8_t[ArchiveBufferSize(entry.size)]());
+    if (!buffer || !ReadFully(fd_, buffer.get(), entry.size, std::int64_t { dataBase_ } + entry.offset))
+        return nullptr;
+    return buffer;
+}
+
+CheckedEntry ArchiveReader::Check(const std::uint8_t* raw) const
+{
+    CheckedEntry checked;
+    ArchiveEntry& entry = checked.entry;
+    entry.size = ReadInt32(raw);
+    entry.offset = ReadInt32(raw + 4);
+    std::memcpy(entry.name, raw + 8, kArchiveNameSize);
+    checked.named = std::memchr(entry.name, '\0', kArchiveNameSize) != nullptr;
+    if (!checked.named)
+        std::memset(entry.name, 0, kArchiveNameSize);
+    const std::int64_t start = std::int64_t { dataBase_ } + entry.offset;
+    const bool inFile = dataBase_ >= 0 && entry.offset >= 0 && start + entry.size <= stamp_.size;
+    if (!checked.named || entry.size <= 0 || !inFile)
+        entry.size = 0;
+    return checked;
+}
