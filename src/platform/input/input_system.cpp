@@ -55,6 +55,9 @@ std::unique_ptr<Mouse> InputSystem::CreateMouse()
 
 std::unique_ptr<Joystick> InputSystem::CreateJoystick()
 {
+    // SDL keeps the joystick's state current while the window is unfocused; the
+    // cooperative level alone decides whether it may be read then.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
         return nullptr;
     SDL_Joystick* joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
