@@ -1,0 +1,25 @@
+#include "app/entry.h"
+
+#include "app/frame_loop.h"
+#include "app/input_devices.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "platform/os/window.h"
+
+int WinMain()
+{
+    RegisterInputDevicesCleanup();
+    if (CreateMainWindow() != 0)
+        return 1;
+    if (InitGame() == 1) {
+        do {
+            RunFrame();
+        } while (PumpMessages() != 0);
+    }
+    ShutdownGame();
+    // Only now, with the graphics device gone, does the window itself go.
+    ReleaseMainWindow();
+    ReleaseInstanceLock();
+    plat::ShutdownWindowSystem();
+    return 0;
+}

@@ -1,0 +1,236 @@
+#include "platform/os/window.h"
+
+#include "platform/text/cp932.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Window {
+    SDL_Window* sdl = nullptr;
+    WindowProc proc = nullptr;
+    bool destroyed = false;
+    // The outer rectangle last asked for; applied again once the borders are known.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+    std::vector<Window*>& Windows()
+    {
+        static std::vector<Window*> windows;
+        return windows;
+    }
+
+    bool videoStartedHere = false;
+
+    bool EnsureVideo()
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "video: %s\n", SDL_GetError());
+            return false;
+        }
+        videoStartedHere = true;
+        return true;
+    }
+
+    void RequestGlAttributes()
+    {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
+
+    SDL_Window* CreateSdlWindow(const std::string& title, int x, int y, int width, int height)
+    {
+        const Uint32 flags = SDL_WINDOW_HIDDEN;
+        RequestGlAttributes();
+        SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+        if (sdl)
+            return sdl;
+        // Drivers without OpenGL (SDL's dummy driver) still give a window.
+        const std::string glError = SDL_GetError();
+        sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (!sdl)
+            std::fprintf(stderr, "window: %s (with OpenGL: %s)\n", SDL_GetError(), glError.c_str());
+        return sdl;
+    }
+
+    // Places the client area so that the frame around it fills the outer rectangle.
+    void ApplyOuterRect(Window* window)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        const int clientWidth = std::max(1, window->width - left - right);
+        const int clientHeight = std::max(1, window->height - top - bottom);
+        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+        SDL_SetWindowPosition(window->sdl, window->x + left, window->y + top);
+    }
+
+    bool IsLive(const Window* window)
+    {
+        return window && window->sdl && !window->destroyed;
+    }
+
+} // namespace
+
+Window* CreateWindow(const char* titleCp932, int x, int y, int outerWidth, int outerHeight, WindowProc proc)
+{
+    if (!EnsureVideo())
+        return nullptr;
+    SDL_Window* sdl = CreateSdlWindow(Cp932ToUtf8(titleCp932 ? titleCp932 : ""), x, y, outerWidth, outerHeight);
+    if (!sdl)
+        return nullptr;
+    Window* window = new Window { sdl, proc, false, x, y, outerWidth, outerHeight };
+    Windows().push_back(window);
+    SendMessage(window, Message::Create, 0, 0);
+    return window;
+}
+
+void ShowWindow(Window* window)
+{
+    if (!IsLive(window))
+        return;
+    SDL_ShowWindow(window->sdl);
+    // The frame is known only once the window is on screen.
+    ApplyOuterRect(window);
+}
+
+bool MoveWindow(Window* window, int x, int y, int outerWidth, int outerHeight)
+{
+    if (!IsLive(window))
+        return false;
+    window->x = x;
+    window->y = y;
+    window->width = outerWidth;
+    window->height = outerHeight;
+    ApplyOuterRect(window);
+    return true;
+}
+
+bool SetWindowFullscreen(Window* window, bool fullscreen)
+{
+    if (!IsLive(window))
+        return false;
+    if (SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "full screen: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool DestroyWindow(Window* window)
+{
+    if (!IsLive(window))
+        return false;
+    // Marked first, so that a DestroyWindow from inside the Destroy handler does nothing.
+    window->destroyed = true;
+    if (window->proc)
+        window->proc(window, Message::Destroy, 0, 0);
+    SDL_HideWindow(window->sdl);
+    return true;
+}
+
+bool IsWindow(const Window* window)
+{
+    return IsLive(window);
+}
+
+void ReleaseWindow(Window* window)
+{
+    if (!window)
+        return;
+    DestroyWindow(window);
+    auto& windows = Windows();
+    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+SDL_Window* GetSdlWindow(Window* window)
+{
+    return window ? window->sdl : nullptr;
+}
+
+WindowProc GetWindowProc(const Window* window)
+{
+    return window ? window->proc : nullptr;
+}
+
+Window* FindWindow(Uint32 sdlWindowId)
+{
+    for (Window* window : Windows()) {
+        if (IsLive(window) && SDL_GetWindowID(window->sdl) == sdlWindowId)
+            return window;
+    }
+    return nullptr;
+}
+
+void ForEachWindow(void (*fn)(Window* window))
+{
+    // A copy: fn may destroy windows.
+    const std::vector<Window*> windows = Windows();
+    for (Window* window : windows) {
+        if (IsLive(window))
+            fn(window);
+    }
+}
+
+Size GetDesktopSize()
+{
+    SDL_DisplayMode mode {};
+    if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return Size { 1280, 720 };
+    return Size { mode.w, mode.h };
+}
+
+bool GetCursorPos(Point* point)
+{
+    if (!point || !SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_GetGlobalMouseState(&point->x, &point->y);
+    return true;
+}
+
+bool ScreenToClient(const Window* window, Point* point)
+{
+    if (!IsLive(window) || !point)
+        return false;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    point->x -= x;
+    point->y -= y;
+    return true;
+}
+
+void SetCursorPos(int x, int y)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_WarpMouseGlobal(x, y);
+}
+
+void ShutdownWindowSystem()
+{
+    if (videoStartedHere && Windows().empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStartedHere = false;
+    }
+}
+
+} // namespace plat
