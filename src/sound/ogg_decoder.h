@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/audio/audio_types.h"
+#include "sound/dix_holders.h"
+#include "sound/ogg_source.h"
+
+#include <cstdint>
+
+namespace Dix {
+
+// A source of 16-bit PCM pieces that can loop back to its start.
+class PCMDecoder {
+public:
+    virtual ~PCMDecoder() = default;
+
+    // Fills size bytes: decoded PCM, the rest zero. True when the buffer was handled.
+    virtual bool Decode(void* buffer, int32_t size, int32_t* written, bool* end) = 0;
+    virtual void Rewind() = 0;
+    virtual sp<PCMDecoder> Clone() const = 0;
+    virtual void Clear();
+
+    bool GetWaveFormat(plat::audio::WaveFormat& format) const;
+    bool IsReady() const { return ready_; }
+    bool IsLooping() const { return loop_; }
+    void SetLoop(bool loop) { loop_ = loop; }
+    int32_t Channels() const { return channels_; }
+    int32_t Rate() const { return rate_; }
+
+protected:
+    bool loop_ = false;
+    bool ready_ = false;
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+    int32_t bits_ = 0;
+};
+
+// Decodes an Ogg Vorbis source through its own clone of it.
+class OggDecoder : public PCMDecoder {
+public:
+    OggDecoder() = default;
+    explicit OggDecoder(const sp<OggVorbisResource>& source);
+    ~OggDecoder() override;
+
+    bool Decode(void* buffer, int32_t size, int32_t* written, bool* end) override;
+    void Rewind() override;
+    sp<PCMDecoder> Clone() const override;
+    bool SetSource(const sp<OggVorbisResource>& source);
+
+private:
+    // One vorbisfile read into the buffer: bytes read, 0 at the end of the stream, or a
+    // negative error.
+    long ReadSome(char* at, int32_t room);
+
+    sp<OggVorbisResource> source_;
+};
+
+} // namespace Dix

@@ -1,0 +1,123 @@
+#include "sound/ogg_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Dix {
+
+OggVorbisResource::OggVorbisResource() { std::memset(&file_, 0, sizeof file_); }
+
+OggVorbisResource::~OggVorbisResource() { CloseFile(); }
+
+void OggVorbisResource::CloseFile()
+{
+    ov_clear(&file_);
+    std::memset(&file_, 0, sizeof file_);
+    ready_ = false;
+}
+
+void OggVorbisResource::Clear() { CloseFile(); }
+
+OggVorbisMemory::OggVorbisMemory(const void* bytes, int32_t size, const char* name) { Load(bytes, size, name); }
+
+OggVorbisMemory::~OggVorbisMemory() { Clear(); }
+
+void OggVorbisMemory::Clear()
+{
+    size_ = 0;
+    position_ = 0;
+    bytes_.Clear();
+    CloseFile();
+}
+
+void OggVorbisMemory::SetName(const char* name)
+{
+    std::memset(name_, 0, sizeof name_);
+    if (name)
+        std::strncpy(name_, name, kNameSize - 1);
+}
+
+bool OggVorbisMemory::Load(const void* bytes, int32_t size, const char* name)
+{
+    Clear();
+    if (size > 0 && bytes) {
+        char* copy = new char[size];
+        std::memcpy(copy, bytes, size);
+        bytes_.Reset(copy);
+        size_ = size;
+    }
+    if (!Open()) {
+        Clear();
+        return false;
+    }
+    SetName(name);
+    ready_ = true;
+    return true;
+}
+
+bool OggVorbisMemory::Open()
+{
+    position_ = 0;
+    const ov_callbacks callbacks { &OggVorbisMemory::Read, &OggVorbisMemory::Seek, &OggVorbisMemory::Close,
+        &OggVorbisMemory::Tell };
+    return ov_open_callbacks(this, &file_, nullptr, 0, callbacks) == 0;
+}
+
+sp<OggVorbisResource> OggVorbisMemory::Clone() const
+{
+    sp<OggVorbisResource> result;
+    if (!ready_)
+        return result;
+    auto* copy = new OggVorbisMemory;
+    std::memcpy(copy->name_, name_, sizeof name_);
+    copy->bytes_ = bytes_;
+    copy->size_ = size_;
+    if (!copy->Open()) {
+        delete copy;
+        return result;
+    }
+    copy->ready_ = true;
+    result.Reset(copy);
+    return result;
+}
+
+size_t OggVorbisMemory::Read(void* destination, size_t elementSize, size_t count, void* source)
+{
+    auto* self = static_cast<OggVorbisMemory*>(source);
+    if (!destination || elementSize == 0)
+        return 0;
+    const size_t left = static_cast<size_t>(self->size_ - self->position_);
+    const size_t n = std::min(count, left / elementSize);
+    if (n > 0)
+        std::memcpy(destination, self->bytes_.get() + self->position_, n * elementSize);
+    self->position_ += static_cast<int32_t>(n * elementSize);
+    return n;
+}
+
+int OggVorbisMemory::Seek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* self = static_cast<OggVorbisMemory*>(source);
+    const int64_t delta = static_cast<int32_t>(offset);
+    int64_t p;
+    switch (whence) {
+    case SEEK_SET:
+        p = delta;
+        break;
+    case SEEK_CUR:
+        p = self->position_ + delta;
+        break;
+    case SEEK_END:
+        p = self->size_ + delta;
+        break;
+    default:
+        return -1;
+    }
+    self->position_ = static_cast<int32_t>(std::clamp<int64_t>(p, 0, self->size_));
+    return p >= 0 && p <= self->size_ ? 0 : -1;
+}
+
+long OggVorbisMemory::Tell(void* source) { return static_cast<OggVorbisMemory*>(source)->position_; }
+
+int OggVorbisMemory::Close(void*) { return 0; }
+
+} // namespace Dix
