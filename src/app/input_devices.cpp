@@ -59,7 +59,7 @@ void PollJoystick(InputDevices& devices)
     g_frameCopies.joystick = devices.joystickState;
 }
 
-}  // namespace
+} // namespace
 
 InputDevices& GetInputDevices()
 {
@@ -149,7 +149,8 @@ void HandleInputDevicesActivate(bool active)
     if (!devices.input)
         return;
     devices.windowActive = active ? 1 : 0;
-    plat::input::AcquirableDevice* const inOrder[] = {devices.joystick.get(), devices.mouse.get(), devices.keyboard.get()};
+    plat::input::AcquirableDevice* const inOrder[]
+        = { devices.joystick.get(), devices.mouse.get(), devices.keyboard.get() };
     for (auto* device : inOrder) {
         if (!device)
             continue;

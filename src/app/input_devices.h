@@ -13,8 +13,8 @@ struct InputDevices {
     std::unique_ptr<plat::input::Keyboard> keyboard;
     std::unique_ptr<plat::input::Mouse> mouse;
     std::unique_ptr<plat::input::Joystick> joystick; // null when there is no joystick
-    plat::input::KeyboardState keyBuffers[2] {};     // filled alternately
-    std::int32_t keyBufferIndex = 0;                 // the one filled last
+    plat::input::KeyboardState keyBuffers[2] {}; // filled alternately
+    std::int32_t keyBufferIndex = 0; // the one filled last
     plat::input::MouseState mouseState {};
     plat::input::JoystickState joystickState {};
     std::uint8_t windowActive = 0; // written by the window procedure on activation

@@ -72,7 +72,7 @@ bool PadRepeated(int entry)
     return Context().IsPadPressed(entry) && Context().padStates[entry].repeat;
 }
 
-}  // namespace
+} // namespace
 
 SystemContext& GetSystemContext()
 {
@@ -103,14 +103,16 @@ bool SystemContext::IsPadPressed(int entry) const
         return joystick.x < -kStickThreshold;
     default: {
         const int button = entry - kPadButton0;
-        return button >= 0 && button < static_cast<int>(std::size(joystick.buttons)) && IsDown(joystick.buttons[button]);
+        return button >= 0 && button < static_cast<int>(std::size(joystick.buttons))
+            && IsDown(joystick.buttons[button]);
     }
     }
 }
 
 bool SystemContext::IsKeyTriggered(int code) const
 {
-    return code >= 0 && code < static_cast<int>(keys.size()) && IsDown(keys[code]) && keyStates[code].triggered;
+    return code >= 0 && code < static_cast<int>(keys.size()) && IsDown(keys[code])
+        && keyStates[code].triggered;
 }
 
 bool IsUpHeld()

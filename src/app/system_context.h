@@ -14,12 +14,12 @@ struct Window;
 
 // Edge and repeat state of one key, mouse button or pad entry, updated once a frame.
 struct InputButtonState {
-    std::int32_t now;       // 1 when down in this update
-    std::int32_t before;    // the previous update's now
+    std::int32_t now; // 1 when down in this update
+    std::int32_t before; // the previous update's now
     std::int32_t triggered; // now and not before
-    std::int32_t released;  // before and not now
-    std::int32_t repeat;    // 1 in the updates in which auto-repeat fires (keys and pad)
-    std::int32_t counter;   // frames left until the next repeat (keys and pad)
+    std::int32_t released; // before and not now
+    std::int32_t repeat; // 1 in the updates in which auto-repeat fires (keys and pad)
+    std::int32_t counter; // frames left until the next repeat (keys and pad)
 };
 
 // Pad entries: the four stick directions, then joystick buttons 0 to 9.
@@ -40,7 +40,7 @@ struct SystemContext {
     cSoundDevice* soundDevice = nullptr;
     InputDevices* inputDevices = nullptr;
     plat::input::KeyboardState keys {}; // by key code; bit 7 = down
-    std::int32_t cursorX = 0;           // client pixels (screen pixels in full screen)
+    std::int32_t cursorX = 0; // client pixels (screen pixels in full screen)
     std::int32_t cursorY = 0;
     plat::input::MouseState mouse {};
     plat::input::JoystickState joystick {}; // X and Y in -1000..1000
@@ -48,7 +48,7 @@ struct SystemContext {
     std::int32_t screenWidth = 0;
     std::int32_t screenHeight = 0;
     std::int32_t repeatInterval = 5; // frames between repeats
-    std::int32_t repeatDelay = 20;   // frames before the first repeat
+    std::int32_t repeatDelay = 20; // frames before the first repeat
     InputButtonState keyStates[256] {};
     InputButtonState mouseButtonStates[4] {};
     InputButtonState padStates[kPadEntryCount] {};

@@ -1,12 +1,10 @@
 #include "app/input_devices.h"
-
 #include "app/system_context.h"
 #include "platform/input/input_events.h"
 #include "platform/input/key_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -105,9 +103,9 @@ TEST_F(InputDevicesTest, CreationFailsWithoutKeyboardOrMouse)
         bool created;
     };
     const Case cases[] = {
-        {"both", false, false, true},
-        {"no keyboard", true, false, false},
-        {"no mouse", false, true, false},
+        { "both", false, false, true },
+        { "no keyboard", true, false, false },
+        { "no mouse", false, true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +126,8 @@ TEST_F(InputDevicesTest, WithoutJoystickStartUpSucceedsAndEveryPadPartIsFalse)
     const auto& ctx = GetSystemContext();
     for (int entry = 0; entry < kPadEntryCount; ++entry)
         EXPECT_FALSE(ctx.IsPadPressed(entry)) << "entry " << entry;
-    for (auto query : {IsUpHeld, IsDownHeld, IsLeftHeld, IsRightHeld, IsUpTriggered, IsDownTriggered, IsZTriggered,
-             IsXTriggered, IsUpRepeated, IsDownRepeated, IsLeftRepeated, IsRightRepeated})
+    for (auto query : { IsUpHeld, IsDownHeld, IsLeftHeld, IsRightHeld, IsUpTriggered, IsDownTriggered,
+             IsZTriggered, IsXTriggered, IsUpRepeated, IsDownRepeated, IsLeftRepeated, IsRightRepeated })
         EXPECT_FALSE(query());
 }
 
@@ -218,4 +216,4 @@ TEST_F(InputDevicesTest, ReleaseTwiceIsHarmlessAndStopsPolling)
     EXPECT_EQ(devices.windowActive, 0);
 }
 
-}  // namespace
+} // namespace

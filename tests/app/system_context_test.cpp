@@ -1,10 +1,8 @@
 #include "app/system_context.h"
-
 #include "platform/input/key_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
@@ -61,9 +59,9 @@ TEST_F(SystemContextTest, HeldKeyTriggersOnceRepeatsAfterDelayAndReleasesAfterLe
         if (z.released)
             released.insert(frame);
     }
-    EXPECT_EQ(triggered, (std::set<int> {0}));
-    EXPECT_EQ(repeated, (std::set<int> {0, 20, 25, 30, 35}));
-    EXPECT_EQ(released, (std::set<int> {40}));
+    EXPECT_EQ(triggered, (std::set<int> { 0 }));
+    EXPECT_EQ(repeated, (std::set<int> { 0, 20, 25, 30, 35 }));
+    EXPECT_EQ(released, (std::set<int> { 40 }));
     EXPECT_EQ(z.counter, 20);
     EXPECT_EQ(z.now, 0);
 }
@@ -72,7 +70,7 @@ TEST_F(SystemContextTest, KeyDownInTheVeryFirstUpdateRepeatsOnTheNextFrame)
 {
     const auto repeats = FramesWhere(
         12, [&](int) { UpdateWithKey(kKeyDown, true); }, [&] { return ctx.keyStates[kKeyDown].repeat != 0; });
-    EXPECT_EQ(repeats, (std::set<int> {0, 1, 6, 11}));
+    EXPECT_EQ(repeats, (std::set<int> { 0, 1, 6, 11 }));
 }
 
 TEST_F(SystemContextTest, StickThresholdsAreStrict)
@@ -86,14 +84,14 @@ TEST_F(SystemContextTest, StickThresholdsAreStrict)
         bool pressed;
     };
     const Case cases[] = {
-        {"up at -900", &JoystickState::y, -900, kPadUp, IsUpHeld, false},
-        {"up at -901", &JoystickState::y, -901, kPadUp, IsUpHeld, true},
-        {"down at 900", &JoystickState::y, 900, kPadDown, IsDownHeld, false},
-        {"down at 901", &JoystickState::y, 901, kPadDown, IsDownHeld, true},
-        {"right at 900", &JoystickState::x, 900, kPadRight, IsRightHeld, false},
-        {"right at 901", &JoystickState::x, 901, kPadRight, IsRightHeld, true},
-        {"left at -900", &JoystickState::x, -900, kPadLeft, IsLeftHeld, false},
-        {"left at -901", &JoystickState::x, -901, kPadLeft, IsLeftHeld, true},
+        { "up at -900", &JoystickState::y, -900, kPadUp, IsUpHeld, false },
+        { "up at -901", &JoystickState::y, -901, kPadUp, IsUpHeld, true },
+        { "down at 900", &JoystickState::y, 900, kPadDown, IsDownHeld, false },
+        { "down at 901", &JoystickState::y, 901, kPadDown, IsDownHeld, true },
+        { "right at 900", &JoystickState::x, 900, kPadRight, IsRightHeld, false },
+        { "right at 901", &JoystickState::x, 901, kPadRight, IsRightHeld, true },
+        { "left at -900", &JoystickState::x, -900, kPadLeft, IsLeftHeld, false },
+        { "left at -901", &JoystickState::x, -901, kPadLeft, IsLeftHeld, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +114,8 @@ TEST_F(SystemContextTest, StickLeftAndRightRepeatThroughTheirOwnPadEntries)
         bool (*repeated)();
         bool (*opposite)();
     };
-    for (const auto& c : {Case {-1000, IsLeftRepeated, IsRightRepeated}, Case {1000, IsRightRepeated, IsLeftRepeated}}) {
+    for (const auto& c :
+        { Case { -1000, IsLeftRepeated, IsRightRepeated }, Case { 1000, IsRightRepeated, IsLeftRepeated } }) {
         SCOPED_TRACE(c.x);
         GetSystemContext() = SystemContext {};
         ctx.UpdateInput(); // centred first
@@ -128,7 +127,7 @@ TEST_F(SystemContextTest, StickLeftAndRightRepeatThroughTheirOwnPadEntries)
                 repeats.insert(frame);
             EXPECT_FALSE(c.opposite()) << "frame " << frame;
         }
-        EXPECT_EQ(repeats, (std::set<int> {0, 20, 25}));
+        EXPECT_EQ(repeats, (std::set<int> { 0, 20, 25 }));
     }
 }
 
@@ -167,9 +166,9 @@ TEST_F(SystemContextTest, PadAndMouseEdgesLagOneFrameBehindTheKeyboard)
         padEdge.push_back(IsXTriggered());
         mouseEdge.push_back(ctx.mouseButtonStates[0].triggered != 0);
     }
-    EXPECT_EQ(keyEdge, (std::vector<bool> {true, false, false}));
-    EXPECT_EQ(padEdge, (std::vector<bool> {false, true, false}));
-    EXPECT_EQ(mouseEdge, (std::vector<bool> {false, true, false}));
+    EXPECT_EQ(keyEdge, (std::vector<bool> { true, false, false }));
+    EXPECT_EQ(padEdge, (std::vector<bool> { false, true, false }));
+    EXPECT_EQ(mouseEdge, (std::vector<bool> { false, true, false }));
 }
 
 TEST_F(SystemContextTest, PadButtonTapOfOneFrameIsNeverSeenAsTriggered)
@@ -200,10 +199,10 @@ TEST_F(SystemContextTest, IndicesOutsideTheirTablesReadUp)
     ctx.keys.fill(kDownBit);
     std::fill(std::begin(ctx.joystick.buttons), std::end(ctx.joystick.buttons), kDownBit);
     ctx.UpdateInput();
-    for (int code : {-1, 256, 100000})
+    for (int code : { -1, 256, 100000 })
         EXPECT_FALSE(ctx.IsKeyTriggered(code)) << code;
     EXPECT_TRUE(ctx.IsKeyTriggered(255));
-    for (int entry : {-1, 36, 100000})
+    for (int entry : { -1, 36, 100000 })
         EXPECT_FALSE(ctx.IsPadPressed(entry)) << entry;
     EXPECT_TRUE(ctx.IsPadPressed(kPadButton0 + 31)); // the last joystick button
 }
@@ -216,18 +215,18 @@ TEST_F(SystemContextTest, QueriesCombineKeyboardAndPad)
         bool (*query)();
     };
     const Case triggeredByKey[] = {
-        {"up", kKeyUp, IsUpTriggered},
-        {"down", kKeyDown, IsDownTriggered},
-        {"z", kKeyZ, IsZTriggered},
-        {"x", kKeyX, IsXTriggered},
-        {"up repeat", kKeyUp, IsUpRepeated},
-        {"down repeat", kKeyDown, IsDownRepeated},
-        {"left repeat", kKeyLeft, IsLeftRepeated},
-        {"right repeat", kKeyRight, IsRightRepeated},
-        {"up held", kKeyUp, IsUpHeld},
-        {"down held", kKeyDown, IsDownHeld},
-        {"left held", kKeyLeft, IsLeftHeld},
-        {"right held", kKeyRight, IsRightHeld},
+        { "up", kKeyUp, IsUpTriggered },
+        { "down", kKeyDown, IsDownTriggered },
+        { "z", kKeyZ, IsZTriggered },
+        { "x", kKeyX, IsXTriggered },
+        { "up repeat", kKeyUp, IsUpRepeated },
+        { "down repeat", kKeyDown, IsDownRepeated },
+        { "left repeat", kKeyLeft, IsLeftRepeated },
+        { "right repeat", kKeyRight, IsRightRepeated },
+        { "up held", kKeyUp, IsUpHeld },
+        { "down held", kKeyDown, IsDownHeld },
+        { "left held", kKeyLeft, IsLeftHeld },
+        { "right held", kKeyRight, IsRightHeld },
     };
     for (const auto& c : triggeredByKey) {
         SCOPED_TRACE(c.name);
@@ -241,4 +240,4 @@ TEST_F(SystemContextTest, QueriesCombineKeyboardAndPad)
     }
 }
 
-}  // namespace
+} // namespace

@@ -63,4 +63,4 @@ TEST_F(AcquisitionTest, BackgroundDeviceIgnoresTheFocus)
     EXPECT_EQ(mouse.Read(state), Result::Ok);
 }
 
-}  // namespace
+} // namespace

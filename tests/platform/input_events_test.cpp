@@ -1,5 +1,4 @@
 #include "platform/input/input_events.h"
-
 #include "platform/input/key_codes.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
@@ -113,8 +112,8 @@ TEST_F(InputEventsTest, MouseReportsMotionAndWheelSinceTheLastRead)
 
 TEST_F(InputEventsTest, MouseButtonsFillTheirRecordSlots)
 {
-    const std::pair<std::uint8_t, int> cases[] = {
-        {SDL_BUTTON_LEFT, 0}, {SDL_BUTTON_RIGHT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_X1, 3}};
+    const std::pair<std::uint8_t, int> cases[]
+        = { { SDL_BUTTON_LEFT, 0 }, { SDL_BUTTON_RIGHT, 1 }, { SDL_BUTTON_MIDDLE, 2 }, { SDL_BUTTON_X1, 3 } };
     for (const auto& [button, slot] : cases) {
         SCOPED_TRACE(slot);
         ProcessEvent(ButtonEvent(button, true));
@@ -131,4 +130,4 @@ TEST_F(InputEventsTest, MouseButtonsFillTheirRecordSlots)
         EXPECT_EQ(state.buttons[i], 0);
 }
 
-}  // namespace
+} // namespace

@@ -78,11 +78,11 @@ TEST_F(JoystickTest, AxesScaleOntoTheirRanges)
         std::int32_t unranged; // Z with the default 0..65535
     };
     const Case cases[] = {
-        {-32768, -1000, 0},
-        {32767, 1000, 65535},
-        {0, 0, 32768},
-        {16384, 500, 49152},
-        {-29524, -901, 3244},
+        { -32768, -1000, 0 },
+        { 32767, 1000, 65535 },
+        { 0, 0, 32768 },
+        { 16384, 500, 49152 },
+        { -29524, -901, 3244 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
@@ -132,4 +132,4 @@ TEST_F(JoystickTest, UnpluggedJoystickStaysLost)
     EXPECT_EQ(joystick->Poll(), Result::NotAcquired);
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,10 @@
 #include "platform/input/input_events.h"
 #include "platform/input/input_system.h"
 #include "platform/input/key_replay.h"
-
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
@@ -46,7 +44,7 @@ TEST(KeyReplay, StepsHoldTheirKeysForTheirFramesThenAllKeysAreUp)
                                    "1 255 0",
         "test");
     ASSERT_TRUE(replay);
-    const std::vector<std::set<int>> expected = {{44}, {44}, {}, {200, 44}, {255, 0}, {}, {}};
+    const std::vector<std::set<int>> expected = { { 44 }, { 44 }, {}, { 200, 44 }, { 255, 0 }, {}, {} };
     EXPECT_EQ(Play(*replay, 7), expected);
 }
 
@@ -74,7 +72,7 @@ TEST(KeyReplay, EmptyReplayReadsAllKeysUp)
 {
     auto replay = KeyReplay::Parse("# nothing\n", "empty");
     ASSERT_TRUE(replay);
-    EXPECT_EQ(Play(*replay, 2), (std::vector<std::set<int>> {{}, {}}));
+    EXPECT_EQ(Play(*replay, 2), (std::vector<std::set<int>> { {}, {} }));
 }
 
 class ReplayKeyboardTest : public ::testing::Test {
@@ -114,13 +112,13 @@ TEST_F(ReplayKeyboardTest, KeyboardPlaysTheNamedFileAndIgnoresRealKeys)
         ASSERT_EQ(keyboard->Read(keys), Result::Ok);
         read.push_back(DownCodes(keys));
     }
-    EXPECT_EQ(read, (std::vector<std::set<int>> {{1}, {45}, {}}));
+    EXPECT_EQ(read, (std::vector<std::set<int>> { { 1 }, { 45 }, {} }));
 }
 
 TEST_F(ReplayKeyboardTest, UnreadableOrMalformedReplayFailsKeyboardCreation)
 {
     dir.write("bad.txt", "1 300\n");
-    for (const auto& path : {dir / "missing.txt", dir / "bad.txt"}) {
+    for (const auto& path : { dir / "missing.txt", dir / "bad.txt" }) {
         SCOPED_TRACE(path);
         setenv("VALNERIA_INPUT_REPLAY", path.c_str(), 1);
         testing::internal::CaptureStderr();
@@ -129,4 +127,4 @@ TEST_F(ReplayKeyboardTest, UnreadableOrMalformedReplayFailsKeyboardCreation)
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,4 +35,4 @@ void AcquirableDevice::MarkDisconnected()
     connected_ = false;
 }
 
-}  // namespace plat::input
+} // namespace plat::input

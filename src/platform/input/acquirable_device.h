@@ -5,9 +5,9 @@ namespace plat::input {
 // Outcome of a device operation.
 enum class Result {
     Ok,
-    InputLost,   // the device was taken away (focus lost, unplugged) since it was acquired
+    InputLost, // the device was taken away (focus lost, unplugged) since it was acquired
     NotAcquired, // the device is not acquired
-    Failed,      // the request was refused (a foreground device while the window is inactive)
+    Failed, // the request was refused (a foreground device while the window is inactive)
 };
 
 // Foreground devices may only be acquired and read while the game window has the focus;
@@ -40,4 +40,4 @@ private:
     bool connected_ = true;
 };
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -18,4 +18,4 @@ struct EventState {
 
 EventState& GetEventState();
 
-}  // namespace plat::input
+} // namespace plat::input

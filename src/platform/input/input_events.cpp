@@ -52,7 +52,7 @@ void HandleWindowEvent(const SDL_WindowEvent& window)
         GetEventState().focused = false;
 }
 
-}  // namespace
+} // namespace
 
 EventState& GetEventState()
 {
@@ -92,4 +92,4 @@ void ResetEventState()
     GetEventState() = EventState {};
 }
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -14,4 +14,4 @@ void ProcessEvent(const SDL_Event& e);
 // the window counted as focused (as it is when it has just been created).
 void ResetEventState();
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -38,4 +38,4 @@ static_assert(sizeof(KeyboardState) == 256);
 static_assert(sizeof(MouseState) == 16);
 static_assert(sizeof(JoystickState) == 80);
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -12,7 +12,7 @@ constexpr const char* kReplayVariable = "VALNERIA_INPUT_REPLAY";
 bool g_keyboardCreationFails = false;
 bool g_mouseCreationFails = false;
 
-}  // namespace
+} // namespace
 
 void SetDeviceCreationFails(DeviceKind kind, bool fails)
 {
@@ -68,4 +68,4 @@ std::unique_ptr<Joystick> InputSystem::CreateJoystick()
     return std::make_unique<Joystick>(joystick);
 }
 
-}  // namespace plat::input
+} // namespace plat::input

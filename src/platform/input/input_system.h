@@ -33,4 +33,4 @@ private:
 enum class DeviceKind { Keyboard, Mouse };
 void SetDeviceCreationFails(DeviceKind kind, bool fails);
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -10,7 +10,7 @@ constexpr std::uint32_t kHatCentred = 0xFFFFFFFF;
 constexpr std::int64_t kSdlAxisMinimum = -32768;
 constexpr std::int64_t kSdlAxisSpan = 65535;
 
-}  // namespace
+} // namespace
 
 Joystick::Joystick(SDL_Joystick* joystick)
     : joystick_(joystick)
@@ -25,7 +25,7 @@ Joystick::~Joystick()
 
 void Joystick::SetAxisRange(JoystickAxis axis, int minimum, int maximum)
 {
-    ranges_[static_cast<int>(axis)] = {minimum, maximum};
+    ranges_[static_cast<int>(axis)] = { minimum, maximum };
 }
 
 Result Joystick::Poll()
@@ -51,8 +51,9 @@ std::int32_t Joystick::ScaledAxis(JoystickAxis axis) const
         return 0;
     const std::int64_t raw = SDL_JoystickGetAxis(joystick_, index);
     const Range& range = ranges_[index];
-    const std::int64_t span = std::int64_t {range.maximum} - range.minimum;
-    return static_cast<std::int32_t>(range.minimum + ((raw - kSdlAxisMinimum) * span + kSdlAxisSpan / 2) / kSdlAxisSpan);
+    const std::int64_t span = std::int64_t { range.maximum } - range.minimum;
+    return static_cast<std::int32_t>(
+        range.minimum + ((raw - kSdlAxisMinimum) * span + kSdlAxisSpan / 2) / kSdlAxisSpan);
 }
 
 Result Joystick::Read(JoystickState& out)
@@ -60,7 +61,8 @@ Result Joystick::Read(JoystickState& out)
     const Result readable = CheckReadable();
     if (readable != Result::Ok)
         return readable;
-    std::int32_t* const axes[] = {&out.x, &out.y, &out.z, &out.rx, &out.ry, &out.rz, &out.sliders[0], &out.sliders[1]};
+    std::int32_t* const axes[]
+        = { &out.x, &out.y, &out.z, &out.rx, &out.ry, &out.rz, &out.sliders[0], &out.sliders[1] };
     for (int i = 0; i < static_cast<int>(JoystickAxis::Count); ++i)
         *axes[i] = ScaledAxis(static_cast<JoystickAxis>(i));
     std::fill(std::begin(out.pov), std::end(out.pov), kHatCentred);
@@ -70,4 +72,4 @@ Result Joystick::Read(JoystickState& out)
     return Result::Ok;
 }
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -39,4 +39,4 @@ private:
     Range ranges_[static_cast<int>(JoystickAxis::Count)];
 };
 
-}  // namespace plat::input
+} // namespace plat::input

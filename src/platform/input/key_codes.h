@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SDL.h>
-
 #include <cstdint>
 
 namespace plat::input {
@@ -22,4 +21,4 @@ enum KeyCode : std::uint8_t {
 // The key code of an SDL scancode, or 0 when the key has none.
 std::uint8_t KeyCodeFromScancode(SDL_Scancode scancode);
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -33,7 +33,7 @@ bool ParseNumber(std::string_view word, long minimum, long maximum, long& value)
     return error == std::errc {} && end == word.data() + word.size() && value >= minimum && value <= maximum;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<KeyReplay> KeyReplay::Parse(std::string_view text, std::string_view sourceName)
 {
@@ -49,7 +49,7 @@ std::optional<KeyReplay> KeyReplay::Parse(std::string_view text, std::string_vie
         const auto framesWord = NextWord(line);
         if (framesWord.empty())
             continue;
-        Step step {0, {}};
+        Step step { 0, {} };
         if (!ParseNumber(framesWord, 1, std::numeric_limits<int>::max(), step.frames)) {
             std::fprintf(stderr, "input replay %.*s:%d: frame count must be a whole number from 1\n",
                 static_cast<int>(sourceName.size()), sourceName.data(), lineNumber);
@@ -94,4 +94,4 @@ void KeyReplay::NextFrame(KeyboardState& out)
     }
 }
 
-}  // namespace plat::input
+} // namespace plat::input

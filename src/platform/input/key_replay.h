@@ -34,4 +34,4 @@ private:
     long frameInStep_ = 0;
 };
 
-}  // namespace plat::input
+} // namespace plat::input

@@ -23,4 +23,4 @@ Result Keyboard::Read(KeyboardState& out)
     return Result::Ok;
 }
 
-}  // namespace plat::input
+} // namespace plat::input

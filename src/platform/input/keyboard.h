@@ -24,4 +24,4 @@ private:
     std::optional<KeyReplay> replay_;
 };
 
-}  // namespace plat::input
+} // namespace plat::input

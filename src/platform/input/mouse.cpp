@@ -20,4 +20,4 @@ Result Mouse::Read(MouseState& out)
     return Result::Ok;
 }
 
-}  // namespace plat::input
+} // namespace plat::input

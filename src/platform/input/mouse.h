@@ -13,4 +13,4 @@ public:
     Result Read(MouseState& out);
 };
 
-}  // namespace plat::input
+} // namespace plat::input
