@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct Window {
     SDL_Window* sdl = nullptr;
     WindowProc proc = nullptr;
     bool destroyed = false;
+    // Full screen made by covering the desktop, where nothing manages window frames.
+    bool coversDesktop = false;
     // The outer rectangle last asked for; applied again once the borders are known.
     int x = 0;
     int y = 0;
@@ -88,6 +91,26 @@ namespace {
         return window && window->sdl && !window->destroyed;
     }
 
+    // An X11 desktop without a window manager puts no frame around the window and ignores
+    // full-screen requests; there the window itself is laid over the whole desktop.
+    bool LacksWindowManager(const Window* window)
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0)
+            return false;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        return SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) == 0 && top == 0 && left == 0
+            && bottom == 0 && right == 0;
+    }
+
+    void CoverDesktop(Window* window, const Size& desktop)
+    {
+        window->coversDesktop = true;
+        SDL_SetWindowPosition(window->sdl, 0, 0);
+        SDL_SetWindowSize(window->sdl, desktop.width, desktop.height);
+        SDL_RaiseWindow(window->sdl);
+    }
+
 } // namespace
 
 Window* CreateWindow(const char* titleCp932, int x, int y, int outerWidth, int outerHeight, WindowProc proc)
@@ -97,7 +120,7 @@ Window* CreateWindow(const char* titleCp932, int x, int y, int outerWidth, int o
     SDL_Window* sdl = CreateSdlWindow(Cp932ToUtf8(titleCp932 ? titleCp932 : ""), x, y, outerWidth, outerHeight);
     if (!sdl)
         return nullptr;
-    Window* window = new Window { sdl, proc, false, x, y, outerWidth, outerHeight };
+    Window* window = new Window { .sdl = sdl, .proc = proc, .x = x, .y = y, .width = outerWidth, .height = outerHeight };
     Windows().push_back(window);
     SendMessage(window, Message::Create, 0, 0);
     return window;
@@ -128,6 +151,17 @@ bool SetWindowFullscreen(Window* window, bool fullscreen)
 {
     if (!IsLive(window))
         return false;
+    if (fullscreen && !window->coversDesktop && LacksWindowManager(window)) {
+        CoverDesktop(window, GetDesktopSize());
+        return true;
+    }
+    if (!fullscreen && window->coversDesktop) {
+        window->coversDesktop = false;
+        ApplyOuterRect(window);
+        return true;
+    }
+    if (window->coversDesktop)
+        return true;
     if (SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "full screen: %s\n", SDL_GetError());
         return false;
