@@ -1,14 +1,24 @@
 # Settings every game target shares: warnings, and CP932 as the execution character
-# set so that text literals are the game's own Shift-JIS bytes.
+# set so that text literals are the game's own Shift-JIS bytes. <chrono> cannot be
+# compiled that way (its C++20 part holds a literal micro sign, which CP932 lacks), so
+# game code and every header it includes keep to <thread> and <condition_variable>,
+# which bring the clocks and durations.
 function(valneria_game_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -fexec-charset=CP932)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# The platform layer meets SDL, the terminal and the libraries in UTF-8 and converts the
+# game's CP932 text at run time, so its own literals stay UTF-8.
+function(valneria_platform_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
 # A library of one source folder: every .cpp in it, less the files named after EXCLUDE,
 # or only those named after ONLY. A folder without sources yet gives an interface library.
 function(valneria_folder_library target folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;ONLY;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "PLATFORM" "" "EXCLUDE;ONLY;LINK" ${ARGN})
   file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
   set(sources)
   foreach(f IN LISTS found)
@@ -23,7 +33,11 @@ function(valneria_folder_library target folder)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    valneria_game_target(${target})
+    if(ARG_PLATFORM)
+      valneria_platform_target(${target})
+    else()
+      valneria_game_target(${target})
+    endif()
     target_link_libraries(${target} PUBLIC ${ARG_LINK})
   else()
     add_library(${target} INTERFACE)
