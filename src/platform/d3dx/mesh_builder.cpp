@@ -1,0 +1,186 @@
+#include "platform/d3dx/mesh_builder.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace dx {
+
+namespace {
+
+constexpr uint32_t kUnset = 0xFFFFFFFFu;
+
+// Output vertices of a mesh: one per (file vertex, normal index) pair in use.
+struct VertexSplit {
+    std::vector<uint32_t> source; // output vertex -> file vertex
+    std::vector<uint32_t> normal; // output vertex -> normal index (kUnset for none)
+    std::vector<std::vector<uint32_t>> copies; // file vertex -> its added copies
+    std::unordered_map<uint64_t, uint32_t> extra;
+
+    explicit VertexSplit(uint32_t vertices)
+        : source(vertices)
+        , normal(vertices, kUnset)
+        , copies(vertices)
+    {
+        for (uint32_t v = 0; v < vertices; ++v)
+            source[v] = v;
+    }
+
+    uint32_t Resolve(uint32_t vertex, uint32_t normalIndex)
+    {
+        if (normal[vertex] == kUnset || normal[vertex] == normalIndex) {
+            normal[vertex] = normalIndex;
+            return vertex;
+        }
+        uint64_t key = (static_cast<uint64_t>(vertex) << 32) | normalIndex;
+        auto [it, added] = extra.emplace(key, static_cast<uint32_t>(source.size()));
+        if (added) {
+            source.push_back(vertex);
+            normal.push_back(normalIndex);
+            copies[vertex].push_back(it->second);
+        }
+        return it->second;
+    }
+};
+
+uint32_t FormatOf(const xfile::MeshData& data)
+{
+    uint32_t fvf = gpu::kFvfXyz;
+    if (data.hasNormals)
+        fvf |= gpu::kFvfNormal;
+    if (data.hasColors)
+        fvf |= gpu::kFvfDiffuse;
+    if (data.hasTexcoords)
+        fvf |= gpu::kFvfTex1;
+    return fvf;
+}
+
+void WriteVertices(const xfile::MeshData& data, const VertexSplit& split, Mesh* mesh)
+{
+    const FvfLayout& l = mesh->Layout();
+    for (uint32_t v = 0; v < split.source.size(); ++v) {
+        uint32_t s = split.source[v];
+        uint8_t* out = mesh->VertexData() + static_cast<size_t>(v) * l.stride;
+        std::memcpy(out, &data.positions[s], 12);
+        if (l.normal >= 0 && split.normal[v] != kUnset)
+            std::memcpy(out + l.normal, &data.normals[split.normal[v]], 12);
+        if (l.diffuse >= 0)
+            std::memcpy(out + l.diffuse, &data.colors[s], 4);
+        if (l.texcoord >= 0)
+            std::memcpy(out + l.texcoord, &data.texcoords[s], 8);
+    }
+}
+
+std::shared_ptr<SkinInfo> BuildSkin(const xfile::MeshData& data, const VertexSplit& split)
+{
+    std::vector<SkinInfo::Bone> bones;
+    for (const xfile::SkinWeightsData& w : data.skinWeights) {
+        SkinInfo::Bone bone { w.boneName, w.offset, {}, {} };
+        for (size_t i = 0; i < w.vertices.size(); ++i) {
+            bone.vertices.push_back(w.vertices[i]);
+            bone.weights.push_back(w.weights[i]);
+            for (uint32_t copy : split.copies[w.vertices[i]]) {
+                bone.vertices.push_back(copy);
+                bone.weights.push_back(w.weights[i]);
+            }
+        }
+        bones.push_back(std::move(bone));
+    }
+    return std::make_shared<SkinInfo>(static_cast<uint32_t>(split.source.size()), std::move(bones));
+}
+
+// Faces meet across an edge when they share its two file vertices (split copies included).
+std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& split)
+{
+    const uint32_t faces = mesh.GetNumFaces();
+    std::vector<uint32_t> adjacency(faces * 3, kNoNeighbour);
+    std::unordered_map<uint64_t, uint32_t> open; // directed edge -> face * 3 + edge
+    auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
+    for (uint32_t f = 0; f < faces; ++f) {
+        for (uint32_t e = 0; e < 3; ++e) {
+            uint32_t a = split.source[mesh.IndexData()[f * 3 + e]];
+            uint32_t b = split.source[mesh.IndexData()[f * 3 + (e + 1) % 3]];
+            auto twin = open.find(key(b, a));
+            if (twin != open.end()) {
+                adjacency[f * 3 + e] = twin->second / 3;
+                adjacency[twin->second] = f;
+                open.erase(twin);
+            } else {
+                open.emplace(key(a, b), f * 3 + e);
+            }
+        }
+    }
+    return adjacency;
+}
+
+} // namespace
+
+XMaterial MaterialFromFile(const xfile::MaterialData& data)
+{
+    XMaterial m;
+    m.material.diffuse = { data.diffuse.r, data.diffuse.g, data.diffuse.b, data.diffuse.a };
+    m.material.specular = { data.specular.r, data.specular.g, data.specular.b, 0.0f };
+    m.material.emissive = { data.emissive.r, data.emissive.g, data.emissive.b, 0.0f };
+    m.material.power = data.power;
+    m.textureFilename = data.textureFilename;
+    return m;
+}
+
+bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error)
+{
+    const uint32_t polygons = static_cast<uint32_t>(data.faces.sizes.size());
+    VertexSplit split(static_cast<uint32_t>(data.positions.size()));
+    std::vector<uint32_t> triangles; // three output vertices per triangle
+    std::vector<uint32_t> attributes;
+    size_t corner = 0;
+    for (uint32_t p = 0; p < polygons; ++p) {
+        const uint32_t size = data.faces.sizes[p];
+        const size_t first = corner;
+        std::vector<uint32_t> ring(size);
+        for (uint32_t k = 0; k < size; ++k, ++corner) {
+            uint32_t normal = data.hasNormals ? data.normalFaces.indices[corner] : kUnset;
+            ring[k] = split.Resolve(data.faces.indices[first + k], normal);
+        }
+        for (uint32_t k = 1; k + 1 < size; ++k) {
+            triangles.insert(triangles.end(), { ring[0], ring[k], ring[k + 1] });
+            attributes.push_back(data.hasMaterialList ? data.faceMaterials[p] : 0);
+        }
+    }
+    const uint32_t vertices = static_cast<uint32_t>(split.source.size());
+    if (vertices > Mesh::kMaxVertices) {
+        *error = "mesh \"" + data.name + "\" has " + std::to_string(vertices) + " vertices, more than 16-bit indices reach";
+        return false;
+    }
+    out->mesh = Mesh::Create(static_cast<uint32_t>(attributes.size()), vertices, options, FormatOf(data));
+    WriteVertices(data, split, out->mesh.get());
+    std::copy(triangles.begin(), triangles.end(), out->mesh->IndexData());
+    std::copy(attributes.begin(), attributes.end(), out->mesh->AttributeData());
+    out->mesh->SortFacesByAttribute();
+
+    out->materials.clear();
+    for (const xfile::MaterialData& m : data.materials)
+        out->materials.push_back(MaterialFromFile(m));
+    out->adjacency = ComputeAdjacency(*out->mesh, split);
+    out->skin = data.skinWeights.empty() ? nullptr : BuildSkin(data, split);
+    return true;
+}
+
+gpu::Result ComputeNormals(Mesh* mesh)
+{
+    if (mesh->Layout().normal < 0)
+        return gpu::kInvalidCall;
+    std::vector<Vec3> sums(mesh->GetNumVertices());
+    const uint16_t* idx = mesh->IndexData();
+    for (uint32_t f = 0; f < mesh->GetNumFaces(); ++f) {
+        Vec3 a = mesh->Position(idx[f * 3]);
+        Vec3 b = mesh->Position(idx[f * 3 + 1]);
+        Vec3 c = mesh->Position(idx[f * 3 + 2]);
+        Vec3 n = Vec3Cross(b - a, c - a);
+        for (int k = 0; k < 3; ++k)
+            sums[idx[f * 3 + k]] = sums[idx[f * 3 + k]] + n;
+    }
+    for (uint32_t v = 0; v < sums.size(); ++v)
+        mesh->SetNormal(v, Vec3Normalize(sums[v]));
+    return gpu::kOk;
+}
+
+} // namespace dx
