@@ -4,6 +4,7 @@
 #include "app/text_utils.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -21,6 +22,13 @@ bool IsRequestableName(const char* name)
 bool SameEntry(const ArchiveEntry& a, const ArchiveEntry& b)
 {
     return a.size == b.size && a.offset == b.offset && std::memcmp(a.name, b.name, kArchiveNameSize) == 0;
+}
+
+std::int64_t WallClockSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
 }
 
 // The entry count, read from the file afresh.
@@ -73,7 +81,7 @@ const ArchiveDirectory* cArchive::Directory()
     cached.reset();
     const ArchiveReader reader(path);
     if (reader.IsOpen())
-        cached = std::make_unique<ArchiveDirectory>(reader);
+        cached = std::make_unique<ArchiveDirectory>(reader, WallClockSeconds());
     return cached.get();
 }
 

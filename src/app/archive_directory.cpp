@@ -1,14 +1,10 @@
 #include "app/archive_directory.h"
 
-#include <ctime>
-
-ArchiveDirectory::ArchiveDirectory(const ArchiveReader& reader)
+ArchiveDirectory::ArchiveDirectory(const ArchiveReader& reader, std::int64_t nowSeconds)
     : stamp_(reader.Stamp())
+    , settled_(stamp_.changedSeconds < nowSeconds - kUnsettledSeconds)
     , entries_(reader.ReadDirectory())
 {
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    settled_ = stamp_.changedSeconds < now.tv_sec - kUnsettledSeconds;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(entries_.size()); ++i) {
         if (entries_[i].named)
             firstIndex_.emplace(entries_[i].entry.name, i);

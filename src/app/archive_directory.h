@@ -16,7 +16,8 @@ class ArchiveDirectory {
 public:
     static constexpr std::int64_t kUnsettledSeconds = 2;
 
-    explicit ArchiveDirectory(const ArchiveReader& reader);
+    // Reads the directory of `reader`'s file at wall-clock time `nowSeconds`.
+    ArchiveDirectory(const ArchiveReader& reader, std::int64_t nowSeconds);
 
     bool StandsFor(const ArchiveFileStamp& stamp) const { return settled_ && stamp == stamp_; }
 
