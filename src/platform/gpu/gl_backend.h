@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gpu/backend.h"
+#include "platform/gpu/frame_pacer.h"
+
+struct SDL_Window;
+
+namespace gpu {
+
+// OpenGL 3.3 core over an SDL window. The back buffer is an off-screen target of the
+// requested size (rows bottom first, as GL renders), stretched onto the window at Present.
+class GlBackend : public Backend {
+public:
+    // Null (and *error set) when no GL 3.3 core context can be made for the window.
+    static std::unique_ptr<GlBackend> Create(SDL_Window* window, std::string* error);
+    ~GlBackend() override;
+
+    uint32_t shaderVersion() const { return shaderVersion_; }
+
+    bool Configure(const PresentParams& params, std::string* error) override;
+    void CreateTexture(Texture& texture) override;
+    void UploadTexture(Texture& texture) override;
+    void UploadBuffer(Buffer& buffer) override;
+    bool CompileProgram(Program& program, std::string* error) override;
+    void Destroy(ObjectKind kind, uint32_t backendId) override;
+    void BindRenderTarget(Surface* color, Surface* depth) override;
+    void Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil) override;
+    void Draw(const DrawCall& call) override;
+    void StretchRect(Surface& source, Surface& dest, Filter filter) override;
+    void ReadBack(Surface& source, std::vector<uint32_t>& dest) override;
+    void Present() override;
+
+private:
+    struct FixedUniforms;
+    struct Target {
+        uint32_t framebuffer = 0;
+        uint32_t width = 0, height = 0;
+        bool texture = false;
+    };
+
+    GlBackend(SDL_Window* window, void* context);
+    bool Init(std::string* error);
+    uint32_t Link(const std::string& vertex, const std::string& fragment, std::string* error);
+    Target TargetOf(Surface& surface) const;
+    void ApplyRasterState(const DeviceState& s, bool textureTarget);
+    void ApplyViewport(const Viewport& v);
+    void BindVertices(const DrawCall& call);
+    void UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasColor);
+    void UseProgram(const DrawCall& call);
+    void SetCommonUniforms(uint32_t program, const DrawCall& call);
+    void BindSampler(int unit, uint32_t texture, const DeviceState& s);
+
+    SDL_Window* window_;
+    void* context_;
+    uint32_t shaderVersion_ = 0;
+    uint32_t vao_ = 0;
+    uint32_t streamBuffer_ = 0;
+    uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    uint32_t width_ = 0, height_ = 0;
+    uint32_t fixedProgram_ = 0;
+    std::unique_ptr<FixedUniforms> fixed_;
+    uint32_t dummyTexture_ = 0;
+    std::array<uint32_t, kTextureUnits> samplers_ {};
+    std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
+    Target current_;
+    FramePacer pacer_;
+};
+
+}  // namespace gpu

@@ -1,0 +1,109 @@
+#include "platform/gpu/recording_backend.h"
+
+#include <cstring>
+
+#include "platform/gpu/resources.h"
+
+namespace gpu {
+
+const Program::Uniform* RecordingBackend::DrawRecord::FindUniform(const char* name) const
+{
+    for (const auto& u : uniforms)
+        if (u.name == name)
+            return &u;
+    return nullptr;
+}
+
+bool RecordingBackend::Configure(const PresentParams& params, std::string* error)
+{
+    configurations.push_back(params);
+    return true;
+}
+
+bool RecordingBackend::CompileProgram(Program& program, std::string* error)
+{
+    auto hasMain = [](const std::string& s) { return s.find("main") != std::string::npos; };
+    if (hasMain(program.vertexSource()) && hasMain(program.fragmentSource()))
+        return true;
+    if (error)
+        *error = "a program stage has no main()";
+    return false;
+}
+
+void RecordingBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil)
+{
+    clears.push_back({ rect, flags, color, z, stencil });
+}
+
+void RecordingBackend::Draw(const DrawCall& call)
+{
+    const DeviceState& s = *call.state;
+    DrawRecord r;
+    r.primitive = call.primitive;
+    r.primitiveCount = call.primitiveCount;
+    r.vertexCount = call.vertexCount;
+    r.fromMemory = call.userVertices != nullptr;
+    r.indexed = call.indexed;
+    r.render = s.render;
+    r.stage = s.stage;
+    r.sampler0 = s.sampler[0];
+    r.texture0 = s.textures[0];
+    r.transforms = s.transforms;
+    r.lightEnabled = s.lightEnabled;
+    r.fvf = s.fvf;
+    r.declaration = s.declaration;
+    r.program = s.program;
+    if (s.program)
+        r.uniforms = s.program->uniforms();
+    r.firstPosition = {};
+    if (call.userVertices) {
+        std::memcpy(&r.firstPosition, static_cast<const uint8_t*>(call.userVertices), sizeof(dx::Vec3));
+    } else if (const StreamBinding& b = s.streams[0]; b.buffer) {
+        size_t at = b.offset + size_t(b.stride) * call.startVertex;
+        if (at + sizeof(dx::Vec3) <= b.buffer->size())
+            std::memcpy(&r.firstPosition, b.buffer->bytes().data() + at, sizeof(dx::Vec3));
+    }
+    draws.push_back(std::move(r));
+}
+
+void RecordingBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
+{
+    ++stretches;
+    Note("StretchRect", &dest);
+    // Point-sampled copy between CPU copies, for texture sources; the back buffer has none.
+    Texture* from = source.container();
+    Texture* to = dest.container();
+    if (!from || !to)
+        return;
+    auto& dst = to->pixelStore();
+    for (uint32_t y = 0; y < to->height(); ++y)
+        for (uint32_t x = 0; x < to->width(); ++x)
+            dst[size_t(y) * to->width() + x]
+                = from->pixels()[size_t(y * from->height() / to->height()) * from->width() + x * from->width() / to->width()];
+}
+
+void RecordingBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
+{
+    if (Texture* t = source.container())
+        dest = t->pixels();
+    else
+        std::fill(dest.begin(), dest.end(), 0xFF000000u);
+}
+
+void RecordingBackend::Note(const char* event, const void* object)
+{
+    if (keepEvents)
+        events.push_back({ event, object });
+}
+
+void RecordingBackend::ClearLogs()
+{
+    draws.clear();
+    clears.clear();
+    events.clear();
+    presents = 0;
+    uploads = 0;
+    stretches = 0;
+}
+
+}  // namespace gpu

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/backend.h"
+
+namespace gpu {
+
+// A headless backend: keeps CPU copies (in the objects), logs every draw with the state it
+// resolved to, and logs device events in order. Programs are accepted when both stages
+// define main().
+class RecordingBackend : public Backend {
+public:
+    struct DrawRecord {
+        PrimitiveType primitive;
+        uint32_t primitiveCount;
+        uint32_t vertexCount;
+        bool fromMemory;
+        bool indexed;
+        std::array<uint32_t, static_cast<int>(RenderState::Count)> render;
+        std::array<uint32_t, static_cast<int>(TextureStageState::Count)> stage;
+        std::array<uint32_t, static_cast<int>(SamplerState::Count)> sampler0;
+        const Texture* texture0;
+        std::array<dx::Matrix, static_cast<int>(TransformType::Count)> transforms;
+        bool lightEnabled;
+        uint32_t fvf;
+        const VertexDeclaration* declaration;
+        const Program* program;
+        // The program's uniforms as they stood at the draw.
+        std::vector<Program::Uniform> uniforms;
+        // The first vertex's position (from memory or stream 0).
+        dx::Vec3 firstPosition;
+
+        uint32_t Get(RenderState s) const { return render[static_cast<int>(s)]; }
+        uint32_t Get(TextureStageState s) const { return stage[static_cast<int>(s)]; }
+        const Program::Uniform* FindUniform(const char* name) const;
+    };
+    struct ClearRecord {
+        Viewport rect;
+        uint32_t flags;
+        Color color;
+        float z;
+        uint32_t stencil;
+    };
+    struct Event {
+        std::string what;
+        const void* object;
+    };
+
+    bool Configure(const PresentParams& params, std::string* error) override;
+    void CreateTexture(Texture& texture) override { }
+    void UploadTexture(Texture& texture) override { ++uploads; }
+    void UploadBuffer(Buffer& buffer) override { ++uploads; }
+    bool CompileProgram(Program& program, std::string* error) override;
+    void Destroy(ObjectKind kind, uint32_t backendId) override { }
+    void BindRenderTarget(Surface* color, Surface* depth) override { renderTarget = color; }
+    void Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil) override;
+    void Draw(const DrawCall& call) override;
+    void StretchRect(Surface& source, Surface& dest, Filter filter) override;
+    void ReadBack(Surface& source, std::vector<uint32_t>& dest) override;
+    void Present() override { ++presents; }
+    void Note(const char* event, const void* object) override;
+
+    void ClearLogs();
+
+    std::vector<DrawRecord> draws;
+    std::vector<ClearRecord> clears;
+    std::vector<Event> events;
+    std::vector<PresentParams> configurations;
+    int presents = 0;
+    int uploads = 0;
+    int stretches = 0;
+    const Surface* renderTarget = nullptr;
+    // Turned off by benchmarks that only want the cost of the device.
+    bool keepEvents = true;
+};
+
+}  // namespace gpu
