@@ -3,6 +3,7 @@
 #include "platform/input/input_events.h"
 #include "platform/input/key_codes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,26 @@ TEST_F(InputDevicesTest, ReleaseTwiceIsHarmlessAndStopsPolling)
     EXPECT_FALSE(PollInput());
     HandleInputDevicesActivate(true); // before the input system exists: nothing happens
     EXPECT_EQ(devices.windowActive, 0);
+}
+
+void ExitWithReleaseResult()
+{
+    std::_Exit(GetInputDevices().input ? 1 : 0);
+}
+
+TEST(InputDevicesCleanupTest, ReleaseRunsAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GetInputDevices();
+            std::atexit(ExitWithReleaseResult); // runs after the handlers registered later
+            if (!CreateInputDevices())
+                std::_Exit(2);
+            RegisterInputDevicesCleanup();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
