@@ -18,7 +18,6 @@ enum class Cooperation { Foreground, Background };
 class AcquirableDevice {
 public:
     void SetCooperativeLevel(Cooperation cooperation) { cooperation_ = cooperation; }
-    Cooperation cooperativeLevel() const { return cooperation_; }
 
     Result Acquire();
     void Unacquire() { acquired_ = false; }

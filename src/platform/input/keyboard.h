@@ -18,8 +18,6 @@ public:
     // Fills all 256 key bytes. On failure the record is left as it was.
     Result Read(KeyboardState& out);
 
-    bool isReplaying() const { return replay_.has_value(); }
-
 private:
     std::optional<KeyReplay> replay_;
 };
