@@ -18,7 +18,7 @@ public:
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
 
-    // The keyboard reads key replay file named by VALNERIA_INPUT_REPLAY when it is set.
+    // The keyboard plays the key replay file named by VALNERIA_INPUT_REPLAY when it is set.
     // Null when creation fails.
     std::unique_ptr<Keyboard> CreateKeyboard();
     std::unique_ptr<Mouse> CreateMouse();

@@ -4,7 +4,6 @@
 #include "platform/input/input_records.h"
 #include "platform/input/key_replay.h"
 
-#include <memory>
 #include <optional>
 
 namespace plat::input {
