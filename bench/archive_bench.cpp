@@ -5,7 +5,6 @@
 #include "app/archive_directory.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -37,7 +37,8 @@ using ArchiveBuffer = std::unique_ptr<std::uint8_t[]>;
 // Bytes allocated for a member of `size` bytes.
 constexpr std::int64_t ArchiveBufferSize(std::int32_t size)
 {
-    return (static_cast<std::int64_t>(size) + kArchiveBufferAlignment - 1) & ~std::int64_t { kArchiveBufferAlignment - 1 };
+    return (static_cast<std::int64_t>(size) + kArchiveBufferAlignment - 1)
+        & ~std::int64_t { kArchiveBufferAlignment - 1 };
 }
 
 // One member read into memory by cArchive::Load.

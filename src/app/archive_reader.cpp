@@ -11,8 +11,9 @@ namespace {
 
 std::int32_t ReadInt32(const std::uint8_t* bytes)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8
-        | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0])
+        | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16
+        | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 ArchiveFileStamp ToStamp(const struct stat& info)
@@ -40,7 +41,7 @@ bool ReadFully(int fd, void* buffer, std::int64_t size, std::int64_t offset)
 
 std::optional<ArchiveFileStamp> StampArchiveFile(const char* path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return ToStamp(info);
@@ -51,7 +52,7 @@ ArchiveReader::ArchiveReader(const char* path)
     fd_ = open(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd_);
         fd_ = -1;
@@ -78,7 +79,8 @@ std::optional<CheckedEntry> ArchiveReader::ReadEntry(std::int32_t index) const
     if (index < 0 || index >= count_)
         return std::nullopt;
     std::uint8_t raw[kArchiveEntrySize];
-    if (!ReadFully(fd_, raw, kArchiveEntrySize, kArchiveHeaderSize + std::int64_t { kArchiveEntrySize } * index))
+    if (!ReadFully(
+            fd_, raw, kArchiveEntrySize, kArchiveHeaderSize + std::int64_t { kArchiveEntrySize } * index))
         return std::nullopt;
     return Check(raw);
 }

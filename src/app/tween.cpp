@@ -2,7 +2,8 @@
 
 namespace {
 
-void AppendLine(std::vector<TweenVec4>& points, const TweenVec4& from, const TweenVec4& to, std::int32_t steps)
+void AppendLine(
+    std::vector<TweenVec4>& points, const TweenVec4& from, const TweenVec4& to, std::int32_t steps)
 {
     const auto scale = static_cast<float>(1.0 / steps);
     const float dx = (to.x - from.x) * scale;
@@ -25,7 +26,8 @@ float Blend(float p0, float p1, float p2, float t)
 
 } // namespace
 
-void cTween::SetPath(const TweenVec4& startValue, const TweenVec4& endValue, std::int32_t steps, std::int32_t mode)
+void cTween::SetPath(
+    const TweenVec4& startValue, const TweenVec4& endValue, std::int32_t steps, std::int32_t mode)
 {
     points.clear();
     start = startValue;

@@ -24,7 +24,8 @@ public:
     cTween() = default;
 
     // Builds the path of `steps` points and restarts the tween; `delay` is kept.
-    void SetPath(const TweenVec4& startValue, const TweenVec4& endValue, std::int32_t steps, std::int32_t mode);
+    void SetPath(
+        const TweenVec4& startValue, const TweenVec4& endValue, std::int32_t steps, std::int32_t mode);
 
     // Appends `count` points of the quadratic curve p0 -> p1 -> p2.
     void SetBezierPath(std::int32_t count, const TweenVec4& p0, const TweenVec4& p1, const TweenVec4& p2);

@@ -1,13 +1,11 @@
 #include "app/archive.h"
 #include "app/archive_directory.h"
-
 #include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +80,8 @@ protected:
 
 TEST_P(Archive, NamesMatchExactlyWithBackslashesAsSlashes)
 {
-    WriteData1(BuildArchive({ { "sys/logo.png", "logo" }, { "model/map/town.x", "town" }, { "sys/ソ.png", "so" },
-        { "表\\x", "hyou" } }));
+    WriteData1(BuildArchive({ { "sys/logo.png", "logo" }, { "model/map/town.x", "town" },
+        { "sys/ソ.png", "so" }, { "表\\x", "hyou" } }));
     const struct {
         const char* request;
         std::optional<std::string> bytes;
@@ -323,7 +321,8 @@ TEST_P(Archive, RewrittenFileIsReadAgain)
     EXPECT_EQ(LoadText("a"), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLookups, Archive, ::testing::Values(ArchiveLookup::Directory, ArchiveLookup::Scan),
+INSTANTIATE_TEST_SUITE_P(BothLookups, Archive,
+    ::testing::Values(ArchiveLookup::Directory, ArchiveLookup::Scan),
     [](const auto& info) { return info.param == ArchiveLookup::Directory ? "Directory" : "Scan"; });
 
 // The kept directory stands for one version of the file only.
@@ -362,7 +361,8 @@ TEST_F(KeptDirectory, IsNotTrustedRightAfterTheFileChanged)
 {
     dir_.write("a.dat", BuildArchive({ { "x", "1" } }));
     const std::int64_t changed = StampArchiveFile(path_.c_str())->changedSeconds;
-    const ArchiveDirectory directory(ArchiveReader(path_.c_str()), changed + ArchiveDirectory::kUnsettledSeconds);
+    const ArchiveDirectory directory(
+        ArchiveReader(path_.c_str()), changed + ArchiveDirectory::kUnsettledSeconds);
     EXPECT_FALSE(directory.StandsFor(*StampArchiveFile(path_.c_str())));
 }
 

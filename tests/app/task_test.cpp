@@ -1,9 +1,8 @@
 #include "app/task.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,8 +31,7 @@ int SlotOf(const TaskRecord* record)
 }
 
 // Task `Id` logs each call, then runs its action.
-template <int Id>
-std::uint8_t Task(TaskRecord* record)
+template <int Id> std::uint8_t Task(TaskRecord* record)
 {
     g_calls.push_back({ Id, SlotOf(record), GetTaskQuitRequest(record) });
     if (g_actions[Id])
@@ -41,8 +39,8 @@ std::uint8_t Task(TaskRecord* record)
     return 0;
 }
 
-constexpr TaskCallback kTasks[] = { Task<0>, Task<1>, Task<2>, Task<3>, Task<4>, Task<5>, Task<6>, Task<7>, Task<8>,
-    Task<9> };
+constexpr TaskCallback kTasks[]
+    = { Task<0>, Task<1>, Task<2>, Task<3>, Task<4>, Task<5>, Task<6>, Task<7>, Task<8>, Task<9> };
 
 std::vector<int> TasksCalled()
 {
@@ -141,7 +139,8 @@ TEST_F(TaskScheduler, ListsRunInListOrderAndEachListInCreationOrder)
         ShutdownTasks();
         InitTasks();
         for (std::size_t i = 0; i < c.created.size(); ++i) {
-            const TaskRecord* record = CreateTask(static_cast<std::uint8_t>(c.created[i].first), kTasks[c.created[i].second]);
+            const TaskRecord* record
+                = CreateTask(static_cast<std::uint8_t>(c.created[i].first), kTasks[c.created[i].second]);
             EXPECT_EQ(SlotOf(record), static_cast<int>(i));
             ExpectConsistentPool();
         }
@@ -305,8 +304,7 @@ struct FakeScene {
 
 int g_scenesAlive = 0;
 
-template <int Id>
-std::uint8_t SceneTask(TaskRecord* record)
+template <int Id> std::uint8_t SceneTask(TaskRecord* record)
 {
     g_calls.push_back({ Id, SlotOf(record), GetTaskQuitRequest(record) });
     auto* scene = static_cast<FakeScene*>(GetTaskScene(record));
@@ -335,8 +333,8 @@ TEST_F(TaskScheduler, SceneTasksHandOverBetweenSlotsAndListsZeroAndOne)
     // Scene 0 in slot 0 on list 3 hands over to scene 1 in slot 1 on list 1, which starts
     // the next frame; scene 0 returns in slot 0 on list 0, and the next scene 1, on a higher
     // list, follows in the same frame.
-    const std::vector<Call> expected = { { 0, 0, 0 }, { 0, 0, 0 }, { 1, 1, 0 }, { 1, 1, 0 }, { 0, 0, 0 },
-        { 0, 0, 0 }, { 1, 1, 0 } };
+    const std::vector<Call> expected
+        = { { 0, 0, 0 }, { 0, 0, 0 }, { 1, 1, 0 }, { 1, 1, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 1, 1, 0 } };
     EXPECT_EQ(g_calls, expected);
     ShutdownTasks();
     EXPECT_EQ(g_scenesAlive, 0);

@@ -1,9 +1,8 @@
 #include "app/text_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -112,9 +111,9 @@ TEST(GetSjisByteKind, ClassifiesByScanningFromTheStart)
     const struct {
         std::int32_t pos;
         int kind;
-    } cases[] = { { 0, kSjisSingle }, { 1, kSjisLead }, { 2, kSjisTrail }, { 3, kSjisLead }, { 4, kSjisTrail },
-        { 5, kSjisSingle }, { 6, kSjisLead }, { 7, kSjisSingle }, { 8, kSjisLead }, { 9, kSjisSingle },
-        { 40, kSjisSingle }, { -1, kSjisSingle } };
+    } cases[] = { { 0, kSjisSingle }, { 1, kSjisLead }, { 2, kSjisTrail }, { 3, kSjisLead },
+        { 4, kSjisTrail }, { 5, kSjisSingle }, { 6, kSjisLead }, { 7, kSjisSingle }, { 8, kSjisLead },
+        { 9, kSjisSingle }, { 40, kSjisSingle }, { -1, kSjisSingle } };
     for (const auto& c : cases)
         EXPECT_EQ(GetSjisByteKind(text, c.pos), c.kind) << c.pos;
 }

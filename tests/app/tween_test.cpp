@@ -1,7 +1,6 @@
 #include "app/tween.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <vector>
 

@@ -1,13 +1,11 @@
 #include "app/archive.h"
-
 #include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -73,8 +71,9 @@ protected:
     int Run(const std::string& manifest, const std::vector<std::string>& extra = {})
     {
         dir_.write("m.manifest", manifest);
-        std::vector<std::string> args = { "--output", output_.string(), "--manifest", (dir_ / "m.manifest").string(),
-            "--search", (dir_ / "assets").string(), "--search", (dir_ / "gen").string() };
+        std::vector<std::string> args
+            = { "--output", output_.string(), "--manifest", (dir_ / "m.manifest").string(), "--search",
+                  (dir_ / "assets").string(), "--search", (dir_ / "gen").string() };
         args.insert(args.end(), extra.begin(), extra.end());
         return RunWith(args);
     }
@@ -111,7 +110,8 @@ TEST_F(Pack, WritesMembersInManifestOrderWithContiguousData)
     const struct {
         const char* name;
         std::string data;
-    } members[] = { { "sys/a.png", "from assets" }, { "script/g.bin", "generated" }, { "テスト/ソ表.bin", "assets wins" } };
+    } members[] = { { "sys/a.png", "from assets" }, { "script/g.bin", "generated" },
+        { "テスト/ソ表.bin", "assets wins" } };
     std::int32_t offset = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t entry = 8 + 136 * i;
@@ -208,8 +208,8 @@ TEST_F(Pack, DepfileListsTheManifestAndEverySourceRead)
         0)
         << error_;
     const std::string expected = output_.string() + ": \\\n  " + (dir_ / "m.manifest").string() + " \\\n  "
-        + (dir_ / "assets" / "a.bin").string() + " \\\n  " + (dir_ / "assets" / "shared.bin").string() + " \\\n  "
-        + dir_.path().string() + "/odd\\ dir\\#$$/c.bin\n";
+        + (dir_ / "assets" / "a.bin").string() + " \\\n  " + (dir_ / "assets" / "shared.bin").string()
+        + " \\\n  " + dir_.path().string() + "/odd\\ dir\\#$$/c.bin\n";
     EXPECT_EQ(ReadText(depfile), expected);
 }
 

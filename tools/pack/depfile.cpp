@@ -7,22 +7,23 @@ namespace pack {
 
 namespace {
 
-    std::string EscapeForMake(const std::string& path)
-    {
-        std::string out;
-        for (const char c : path) {
-            if (c == ' ' || c == '#' || c == '\\')
-                out += '\\';
-            else if (c == '$')
-                out += '$';
-            out += c;
-        }
-        return out;
+std::string EscapeForMake(const std::string& path)
+{
+    std::string out;
+    for (const char c : path) {
+        if (c == ' ' || c == '#' || c == '\\')
+            out += '\\';
+        else if (c == '$')
+            out += '$';
+        out += c;
     }
+    return out;
+}
 
 } // namespace
 
-bool WriteDepfile(const std::string& path, const std::string& target, const std::vector<std::string>& prerequisites)
+bool WriteDepfile(
+    const std::string& path, const std::string& target, const std::vector<std::string>& prerequisites)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << EscapeForMake(target) << ':';

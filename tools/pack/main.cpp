@@ -31,18 +31,20 @@ std::optional<fs::path> FindSource(const std::string& source, const std::vector<
     return std::nullopt;
 }
 
-std::optional<pack::PackMember> ResolveMember(const pack::ManifestLine& line, const pack::PackOptions& options)
+std::optional<pack::PackMember> ResolveMember(
+    const pack::ManifestLine& line, const pack::PackOptions& options)
 {
     const char* manifest = options.manifest.c_str();
     const std::optional<std::string> name = pack::Utf8ToCp932(line.memberName);
     if (!name) {
-        std::fprintf(stderr, "pack: %s:%d: member name \"%s\" is not UTF-8 text that CP932 can hold\n", manifest,
-            line.lineNumber, line.memberName.c_str());
+        std::fprintf(stderr, "pack: %s:%d: member name \"%s\" is not UTF-8 text that CP932 can hold\n",
+            manifest, line.lineNumber, line.memberName.c_str());
         return std::nullopt;
     }
     if (name->size() >= static_cast<std::size_t>(kArchiveNameSize)) {
-        std::fprintf(stderr, "pack: %s:%d: member name \"%s\" is %zu bytes in CP932; names must be under %d\n",
-            manifest, line.lineNumber, line.memberName.c_str(), name->size(), kArchiveNameSize);
+        std::fprintf(stderr,
+            "pack: %s:%d: member name \"%s\" is %zu bytes in CP932; names must be under %d\n", manifest,
+            line.lineNumber, line.memberName.c_str(), name->size(), kArchiveNameSize);
         return std::nullopt;
     }
     const std::optional<fs::path> source = FindSource(line.sourcePath, options.searchDirs);
@@ -70,7 +72,8 @@ std::optional<std::vector<pack::PackMember>> ResolveMembers(
         if (!member)
             return std::nullopt;
         if (!names.insert(member->name).second && !options.allowDuplicates) {
-            std::fprintf(stderr, "pack: %s:%d: duplicate member name \"%s\" (--allow-duplicates permits it)\n",
+            std::fprintf(stderr,
+                "pack: %s:%d: duplicate member name \"%s\" (--allow-duplicates permits it)\n",
                 options.manifest.c_str(), line.lineNumber, line.memberName.c_str());
             return std::nullopt;
         }
@@ -79,7 +82,8 @@ std::optional<std::vector<pack::PackMember>> ResolveMembers(
     return members;
 }
 
-std::vector<std::string> Prerequisites(const pack::PackOptions& options, const std::vector<pack::PackMember>& members)
+std::vector<std::string> Prerequisites(
+    const pack::PackOptions& options, const std::vector<pack::PackMember>& members)
 {
     std::vector<std::string> paths { options.manifest };
     for (const pack::PackMember& member : members)
@@ -100,7 +104,8 @@ int main(int argc, char** argv)
     const auto members = ResolveMembers(*lines, *options);
     if (!members || !pack::WriteArchive(options->output, *members))
         return 1;
-    if (!options->depfile.empty() && !pack::WriteDepfile(options->depfile, options->output, Prerequisites(*options, *members)))
+    if (!options->depfile.empty()
+        && !pack::WriteDepfile(options->depfile, options->output, Prerequisites(*options, *members)))
         return 1;
     return 0;
 }

@@ -8,17 +8,17 @@ namespace pack {
 
 namespace {
 
-    void StripLineEnd(std::string& line)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-    }
+void StripLineEnd(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+}
 
-    void StripByteOrderMark(std::string& line)
-    {
-        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-    }
+void StripByteOrderMark(std::string& line)
+{
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        line.erase(0, 3);
+}
 
 } // namespace
 

@@ -7,19 +7,19 @@ namespace pack {
 
 namespace {
 
-    void PrintUsage()
-    {
-        std::fputs("usage: pack --output OUT.dat --manifest MANIFEST --search DIR [--search DIR ...]"
-                   " [--depfile FILE] [--allow-duplicates]\n",
-            stderr);
-    }
+void PrintUsage()
+{
+    std::fputs("usage: pack --output OUT.dat --manifest MANIFEST --search DIR [--search DIR ...]"
+               " [--depfile FILE] [--allow-duplicates]\n",
+        stderr);
+}
 
-    std::optional<PackOptions> Refuse(const char* what, std::string_view arg)
-    {
-        std::fprintf(stderr, "pack: %s: %.*s\n", what, static_cast<int>(arg.size()), arg.data());
-        PrintUsage();
-        return std::nullopt;
-    }
+std::optional<PackOptions> Refuse(const char* what, std::string_view arg)
+{
+    std::fprintf(stderr, "pack: %s: %.*s\n", what, static_cast<int>(arg.size()), arg.data());
+    PrintUsage();
+    return std::nullopt;
+}
 
 } // namespace
 
