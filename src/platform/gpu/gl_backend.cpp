@@ -450,7 +450,11 @@ void GlBackend::SetCommonUniforms(uint32_t program, const DrawCall& call)
 {
     const DeviceState& s = *call.state;
     bool textureTarget = current_.texture;
-    glUniform3f(glGetUniformLocation(program, "dx_target"), 1.0f / call.targetWidth, 1.0f / call.targetHeight,
+    // Half a pixel right and down puts pixel centres on integer coordinates. Less 1/64 of a
+    // pixel (more than the rasteriser's sub-pixel step), so that a centre lying exactly on an
+    // edge follows the top-left rule whatever rule the GL rasteriser keeps for such centres.
+    constexpr float kShift = 1.0f - 2.0f / 64.0f;
+    glUniform3f(glGetUniformLocation(program, "dx_target"), kShift / call.targetWidth, kShift / call.targetHeight,
         textureTarget ? -1.0f : 1.0f);
     uint32_t func = s.Get(RenderState::AlphaTestEnable) ? s.Get(RenderState::AlphaFunc) : kCmpAlways;
     glUniform1i(glGetUniformLocation(program, "dx_alphaFunc"), static_cast<GLint>(func));

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/driver.h"
+
+namespace {
+
+using namespace gpu;
+
+constexpr uint32_t kW = 64;
+constexpr uint32_t kH = 32;
+
+struct Vertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+// A device on SDL's off-screen video driver (EGL), drawing into a small back buffer with a
+// projection that maps back-buffer pixels to clip space.
+class GlDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("gl", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        GetDriverTestConfig() = {};
+        driver = Driver::Create();
+        ASSERT_NE(driver, nullptr);
+        PresentParams p { kW, kH };
+        ASSERT_EQ(driver->CreateDevice(window, kCreateHardwareVertexProcessing, &p, &device), kOk);
+        dx::Matrix proj = dx::Matrix::Identity();
+        proj.m[0][0] = 2.0f / kW;
+        proj.m[1][1] = -2.0f / kH;
+        proj.m[3][0] = -1.0f;
+        proj.m[3][1] = 1.0f;
+        device->SetTransform(TransformType::Projection, &proj);
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->SetFVF(kFvfXyz | kFvfDiffuse | kFvfTex1);
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->Release();
+        if (driver)
+            driver->Release();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // A rectangle from (x0, y0) to (x1, y1) in pixel coordinates, clockwise as seen.
+    void Rect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.0f)
+    {
+        Vertex v[4] = { { x0, y0, z, color, 0, 0 }, { x1, y0, z, color, 1, 0 }, { x0, y1, z, color, 0, 1 },
+            { x1, y1, z, color, 1, 1 } };
+        ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
+    }
+
+    std::vector<uint32_t> BackBuffer()
+    {
+        Surface* back = nullptr;
+        device->GetBackBuffer(&back);
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        device->GetRenderTargetData(back, copy);
+        LockedRect r;
+        copy->LockRect(&r, kLockReadOnly);
+        std::vector<uint32_t> px(static_cast<uint32_t*>(r.bits), static_cast<uint32_t*>(r.bits) + kW * kH);
+        copy->UnlockRect();
+        copy->Release();
+        back->Release();
+        return px;
+    }
+
+    SDL_Window* window = nullptr;
+    Driver* driver = nullptr;
+    Device* device = nullptr;
+};
+
+TEST_F(GlDevice, ClearFillsOpaqueIgnoringWriteMasks)
+{
+    device->SetRenderState(RenderState::ZWriteEnable, 0);
+    device->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0x00336699, 1.0f, 0);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[0], 0xFF336699u);
+    EXPECT_EQ(px[kW * kH - 1], 0xFF336699u);
+}
+
+TEST_F(GlDevice, PixelCentresAreIntegerAndRowZeroIsTop)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    // Covers exactly the pixels 0..9 of columns and rows 0..3 when centres sit at integers.
+    Rect(-0.5f, -0.5f, 9.5f, 3.5f, 0xFFFF0000);
+    // Centres on the edges: the top and left edges are inside, the bottom and right are not.
+    Rect(20, 10, 24, 14, 0xFF00FF00);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[10 * kW + 20], 0xFF00FF00u);
+    EXPECT_EQ(px[13 * kW + 23], 0xFF00FF00u);
+    EXPECT_EQ(px[14 * kW + 20], 0xFF000000u);
+    EXPECT_EQ(px[10 * kW + 24], 0xFF000000u);
+    EXPECT_EQ(px[9 * kW + 20], 0xFF000000u);
+    EXPECT_EQ(px[10 * kW + 19], 0xFF000000u);
+    EXPECT_EQ(px[0], 0xFFFF0000u);
+    EXPECT_EQ(px[9], 0xFFFF0000u);
+    EXPECT_EQ(px[10], 0xFF000000u);
+    EXPECT_EQ(px[3 * kW], 0xFFFF0000u);
+    EXPECT_EQ(px[4 * kW], 0xFF000000u);
+}
+
+TEST_F(GlDevice, DepthIsZeroToOneWithLessEqual)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    Rect(0, 0, 8, 8, 0xFF0000FF, 0.25f);
+    Rect(0, 0, 8, 8, 0xFF00FF00, 0.5f);   // behind: hidden
+    Rect(4, 0, 8, 8, 0xFFFF0000, 0.25f);  // equal depth passes
+    Rect(16, 0, 24, 8, 0xFFFFFFFF, 1.0f); // the far plane itself is inside
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF0000FFu);
+    EXPECT_EQ(px[kW + 5], 0xFFFF0000u);
+    EXPECT_EQ(px[kW + 17], 0xFFFFFFFFu);
+}
+
+TEST_F(GlDevice, CounterClockwiseFacesAreCulledByDefault)
+{
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    Vertex cw[3] = { { 0, 0, 0, 0xFFFFFFFF, 0, 0 }, { 8, 0, 0, 0xFFFFFFFF, 0, 0 }, { 0, 8, 0, 0xFFFFFFFF, 0, 0 } };
+    Vertex ccw[3] = { { 16, 0, 0, 0xFFFFFFFF, 0, 0 }, { 16, 8, 0, 0xFFFFFFFF, 0, 0 }, { 24, 0, 0, 0xFFFFFFFF, 0, 0 } };
+    device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, cw, sizeof(Vertex));
+    device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, ccw, sizeof(Vertex));
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFFFFFFFFu);
+    EXPECT_EQ(px[kW + 17], 0xFF000000u);
+}
+
+TEST_F(GlDevice, TextureRowZeroSamplesAtTopAndMissingTexturePassesDiffuse)
+{
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    LockedRect r;
+    t->LockRect(0, &r, 0);
+    static_cast<uint32_t*>(r.bits)[0] = 0xFFFF0000;
+    static_cast<uint32_t*>(r.bits)[1] = 0xFF0000FF;
+    t->UnlockRect(0);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    Rect(0, 0, 8, 8, 0xFF00FF00);
+    device->SetTexture(0, nullptr);
+    Rect(16, 0, 24, 8, 0xFF00FF00);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW * 1 + 2], 0xFFFF0000u);
+    EXPECT_EQ(px[kW * 6 + 2], 0xFF0000FFu);
+    EXPECT_EQ(px[kW * 2 + 18], 0xFF00FF00u);
+    t->Release();
+}
+
+TEST_F(GlDevice, AlphaTestAndStencil)
+{
+    device->Clear(kClearTarget | kClearStencil, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::AlphaTestEnable, 1);
+    device->SetRenderState(RenderState::AlphaFunc, kCmpGreater);
+    device->SetRenderState(RenderState::AlphaRef, 127);
+    Rect(0, 0, 8, 8, 0x7FFFFFFF);   // 127: rejected
+    Rect(8, 0, 16, 8, 0x80FFFFFF);  // 128: drawn
+    device->SetRenderState(RenderState::AlphaTestEnable, 0);
+    device->SetRenderState(RenderState::StencilEnable, 1);
+    device->SetRenderState(RenderState::StencilFunc, kCmpNotEqual);
+    device->SetRenderState(RenderState::StencilRef, 0);
+    Rect(16, 0, 24, 8, 0xFFFFFFFF);  // stencil 0 == ref 0: nothing
+    device->SetRenderState(RenderState::StencilRef, 1);
+    Rect(24, 0, 32, 8, 0xFFFFFFFF);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF000000u);
+    EXPECT_EQ(px[kW + 9], 0xFFFFFFFFu);
+    EXPECT_EQ(px[kW + 17], 0xFF000000u);
+    EXPECT_EQ(px[kW + 25], 0xFFFFFFFFu);
+}
+
+TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
+{
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    Rect(0, 0, kW, kH / 2, 0x20FF0000);  // translucent vertex alpha must not reach the copy
+    Texture* capture = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 16, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
+    Surface* dst = nullptr;
+    capture->GetSurfaceLevel(0, &dst);
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    ASSERT_EQ(device->StretchRect(back, nullptr, dst, nullptr, kFilterLinear), kOk);
+    Surface* copy = nullptr;
+    device->CreateOffscreenPlainSurface(32, 16, Format::A8R8G8B8, Pool::SystemMem, &copy);
+    ASSERT_EQ(device->GetRenderTargetData(dst, copy), kOk);
+    LockedRect r;
+    copy->LockRect(&r, kLockReadOnly);
+    const uint32_t* px = static_cast<uint32_t*>(r.bits);
+    EXPECT_EQ(px[0], 0xFFFF0000u);
+    EXPECT_EQ(px[32 * 15], 0xFF000000u);
+    copy->UnlockRect();
+    copy->Release();
+    back->Release();
+    dst->Release();
+    capture->Release();
+}
+
+}  // namespace
