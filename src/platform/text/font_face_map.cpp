@@ -13,7 +13,7 @@ namespace {
     constexpr size_t kFaceNameBytes = 32;
 
     struct FaceMapping {
-        const char* name;     // the game's face name, CP932
+        const char8_t* name;  // the game's face name, UTF-8
         const char* family;   // installed family to ask for first
         const char* fallback; // generic family, asked for with the Japanese language
     };
@@ -25,24 +25,24 @@ namespace {
     // Bold, pop and rounded gothic faces fall to the plain gothic; textbook, brush and
     // kaisho faces to the mincho. A "P" face is proportional, the others fixed-pitch.
     constexpr FaceMapping kFaceMappings[] = {
-        { "ＭＳ Ｐゴシック", "IPAPGothic", kSans },
-        { "ＭＳ Ｐ明朝", "IPAPMincho", kSerif },
-        { "ＤＦＰ特太ゴシック体", "IPAPGothic", kSans },
-        { "ＤＦ特太ゴシック体", "IPAGothic", kMono },
-        { "ＤＦＰPOP体", "IPAPGothic", kSans },
-        { "HGP教科書体", "IPAPMincho", kSerif },
-        { "HGP行書体", "IPAPMincho", kSerif },
-        { "HGP創英角ﾎﾟｯﾌﾟ体", "IPAPGothic", kSans },
-        { "HGS教科書体", "IPAPMincho", kSerif },
-        { "HGS行書体", "IPAPMincho", kSerif },
-        { "HG丸ｺﾞｼｯｸM-PRO", "IPAGothic", kMono },
-        { "HG教科書体", "IPAMincho", kSerif },
-        { "HG行書体", "IPAMincho", kSerif },
-        { "HG正楷書体-PRO", "IPAMincho", kSerif },
-        { "ＭＳ ゴシック", "IPAGothic", kMono },
-        { "ＭＳ 明朝", "IPAMincho", kSerif },
-        { "HGP創英角ｺﾞｼｯｸUB", "IPAPGothic", kSans },
-        { "ＤＦ樽ゴシック体Ｗ10", "IPAGothic", kMono },
+        { u8"ＭＳ Ｐゴシック", "IPAPGothic", kSans },
+        { u8"ＭＳ Ｐ明朝", "IPAPMincho", kSerif },
+        { u8"ＤＦＰ特太ゴシック体", "IPAPGothic", kSans },
+        { u8"ＤＦ特太ゴシック体", "IPAGothic", kMono },
+        { u8"ＤＦＰPOP体", "IPAPGothic", kSans },
+        { u8"HGP教科書体", "IPAPMincho", kSerif },
+        { u8"HGP行書体", "IPAPMincho", kSerif },
+        { u8"HGP創英角ﾎﾟｯﾌﾟ体", "IPAPGothic", kSans },
+        { u8"HGS教科書体", "IPAPMincho", kSerif },
+        { u8"HGS行書体", "IPAPMincho", kSerif },
+        { u8"HG丸ｺﾞｼｯｸM-PRO", "IPAGothic", kMono },
+        { u8"HG教科書体", "IPAMincho", kSerif },
+        { u8"HG行書体", "IPAMincho", kSerif },
+        { u8"HG正楷書体-PRO", "IPAMincho", kSerif },
+        { u8"ＭＳ ゴシック", "IPAGothic", kMono },
+        { u8"ＭＳ 明朝", "IPAMincho", kSerif },
+        { u8"HGP創英角ｺﾞｼｯｸUB", "IPAPGothic", kSans },
+        { u8"ＤＦ樽ゴシック体Ｗ10", "IPAGothic", kMono },
     };
 
     constexpr FaceMapping kUnknownFace = { nullptr, "IPAGothic", kMono };
@@ -54,10 +54,11 @@ namespace {
         return nul == std::string_view::npos ? name : name.substr(0, nul);
     }
 
-    const FaceMapping& MappingFor(std::string_view name)
+    const FaceMapping& MappingFor(std::string_view cp932Name)
     {
+        const std::string name = Cp932ToUtf8(cp932Name);
         for (const FaceMapping& m : kFaceMappings) {
-            if (name == m.name)
+            if (name == reinterpret_cast<const char*>(m.name))
                 return m;
         }
         return kUnknownFace;
@@ -65,21 +66,47 @@ namespace {
 
     const FcChar8* Fc(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
 
+    // The process's own fontconfig set-up, loaded on first use and freed at exit (the
+    // library's shared default would stay allocated).
+    class FontConfig {
+    public:
+        static FcConfig* Get()
+        {
+            static FontConfig instance;
+            return instance.config_;
+        }
+        ~FontConfig()
+        {
+            if (config_)
+                FcConfigDestroy(config_);
+        }
+        FontConfig(const FontConfig&) = delete;
+        FontConfig& operator=(const FontConfig&) = delete;
+
+    private:
+        FontConfig()
+            : config_(FcInitLoadConfigAndFonts())
+        {
+        }
+        FcConfig* config_;
+    };
+
     // Asks for the mapped family, then the generic one, both for Japanese text and as
     // outlines only; the match must really hold kana and kanji.
     bool MatchJapaneseFont(const FaceMapping& mapping, FontFace* out)
     {
-        if (!FcInit())
+        FcConfig* config = FontConfig::Get();
+        if (!config)
             return false;
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, Fc(mapping.family));
         FcPatternAddString(pattern, FC_FAMILY, Fc(mapping.fallback));
         FcPatternAddString(pattern, FC_LANG, Fc("ja"));
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcPatternDestroy(pattern);
         if (!match)
             return false;
