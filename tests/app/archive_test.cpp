@@ -7,8 +7,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+void PrintTo(ArchiveLookup lookup, std::ostream* os)
+{
+    *os << (lookup == ArchiveLookup::Directory ? "directory" : "scan");
+}
 
 namespace {
 
