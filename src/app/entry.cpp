@@ -5,10 +5,12 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "platform/os/window.h"
+#include "platform/os/window_message.h"
 
 int WinMain()
 {
     RegisterInputDevicesCleanup();
+    plat::CatchTerminationSignals();
     if (CreateMainWindow() != 0)
         return 1;
     if (InitGame() == 1) {

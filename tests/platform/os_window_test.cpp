@@ -4,6 +4,7 @@
 #include "platform/os/window.h"
 #include "platform/os/window_message.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -158,6 +159,14 @@ TEST_F(WindowTest, QuitRequestOfTheSystemClosesLikeTheCloseButton)
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     ExpectDefaultClose();
+}
+
+TEST_F(WindowTest, TerminationSignalClosesLikeTheCloseButton)
+{
+    plat::CatchTerminationSignals();
+    raise(SIGTERM);
+    ExpectDefaultClose();
+    signal(SIGTERM, SIG_DFL);
 }
 
 TEST_F(WindowTest, QuitComesOnlyWhenNoOtherMessageWaits)

@@ -4,6 +4,7 @@
 #include "platform/os/window.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <deque>
 
 namespace plat {
@@ -19,6 +20,13 @@ namespace {
     {
         static MessageQueue queue;
         return queue;
+    }
+
+    volatile std::sig_atomic_t terminationRequested = 0;
+
+    void RequestTermination(int)
+    {
+        terminationRequested = 1;
     }
 
     void PostClose(Window* window)
@@ -55,6 +63,10 @@ namespace {
 
     void TakeSystemEvents()
     {
+        if (terminationRequested) {
+            terminationRequested = 0;
+            ForEachWindow(PostClose);
+        }
         if (!SDL_WasInit(SDL_INIT_EVENTS))
             return;
         SDL_Event event;
@@ -145,6 +157,15 @@ std::intptr_t DispatchMessage(const MessageRecord& message)
     if (message.message == Message::Quit)
         return 0;
     return SendMessage(message.window, message.message, message.wParam, message.lParam);
+}
+
+void CatchTerminationSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestTermination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void ResetMessageQueue()

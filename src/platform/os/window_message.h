@@ -46,6 +46,10 @@ bool GetMessage(MessageRecord* out);
 // Hands a message to its window's procedure; messages of destroyed windows are dropped.
 std::intptr_t DispatchMessage(const MessageRecord& message);
 
+// From now on SIGINT and SIGTERM ask every window to close (as its close button would),
+// at the next look at the message queue.
+void CatchTerminationSignals();
+
 // Drops every queued message and a pending Quit (for tests and a fresh start).
 void ResetMessageQueue();
 
