@@ -1,16 +1,21 @@
-#include <gtest/gtest.h>
+#include "content/glyph_table.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 
-#include "content/glyph_table.h"
-
 namespace {
 
-int CellOf(const GlyphEntry& e) { return e.row * kGlyphAtlasColumns + e.column; }
+int CellOf(const GlyphEntry& e)
+{
+    return e.row * kGlyphAtlasColumns + e.column;
+}
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 TEST(GlyphTable, RowsHoldOneDoubleByteCharacterEachAndNoneTwice)
 {
@@ -69,8 +74,8 @@ TEST(GlyphTable, TellingRowsSitAtTheirCells)
 
 TEST(GlyphTable, TheCharacterSetCoversTheGamesKindsOfText)
 {
-    const char* const samples[] = { "　", "ぁ", "ん", "ァ", "ヴ", "ヶ", "。", "「", "」", "？", "！", "ー", "～", "＋",
-        "／", "０", "９", "Ａ", "Ｚ", "ａ", "ｚ", "亜", "腕", "楷" };
+    const char* const samples[] = { "　", "ぁ", "ん", "ァ", "ヴ", "ヶ", "。", "「", "」", "？", "！", "ー",
+        "～", "＋", "／", "０", "９", "Ａ", "Ｚ", "ａ", "ｚ", "亜", "腕", "楷" };
     for (const char* s : samples)
         EXPECT_GE(FindGlyphRow(s), 0) << s;
 }
@@ -78,7 +83,7 @@ TEST(GlyphTable, TheCharacterSetCoversTheGamesKindsOfText)
 TEST(GlyphTable, LookupMissesGiveMinusOne)
 {
     EXPECT_EQ(FindGlyphRow("鬱"), -1); // not in the set
-    EXPECT_EQ(FindGlyphRow("A"), -1);  // single bytes have no row
+    EXPECT_EQ(FindGlyphRow("A"), -1); // single bytes have no row
     EXPECT_EQ(FindGlyphRow("\x83"), -1);
     EXPECT_EQ(FindGlyphRow(""), -1);
     EXPECT_EQ(FindGlyphRow(nullptr), -1);
@@ -90,8 +95,8 @@ TEST(FontFaceTable, HoldsTheEighteenFaceNamesNulTerminated)
 {
     const char* const expected[kFontFaceCount] = { "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝", "ＤＦＰ特太ゴシック体",
         "ＤＦ特太ゴシック体", "ＤＦＰPOP体", "HGP教科書体", "HGP行書体", "HGP創英角ﾎﾟｯﾌﾟ体", "HGS教科書体",
-        "HGS行書体", "HG丸ｺﾞｼｯｸM-PRO", "HG教科書体", "HG行書体", "HG正楷書体-PRO", "ＭＳ ゴシック", "ＭＳ 明朝",
-        "HGP創英角ｺﾞｼｯｸUB", "ＤＦ樽ゴシック体Ｗ10" };
+        "HGS行書体", "HG丸ｺﾞｼｯｸM-PRO", "HG教科書体", "HG行書体", "HG正楷書体-PRO", "ＭＳ ゴシック",
+        "ＭＳ 明朝", "HGP創英角ｺﾞｼｯｸUB", "ＤＦ樽ゴシック体Ｗ10" };
     for (int i = 0; i < kFontFaceCount; ++i) {
         EXPECT_STREQ(kFontFaceNames[i], expected[i]) << "face " << i;
         EXPECT_LT(std::strlen(kFontFaceNames[i]), static_cast<size_t>(kFontFaceNameBytes)) << "face " << i;

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
-
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,14 +29,23 @@ ToolRun Glyphgen(const std::string& arguments)
     return run;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path)
+{
+    return "'" + path.string() + "'";
+}
 
 // The test sources are UTF-8 (u8 literals), as the checked files are.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string Utf8(const char8_t* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
 
 class GlyphCheck : public ::testing::Test {
 protected:
-    ToolRun Check(const std::string& files) { return Glyphgen("--charlist '" + kCharList + "' --check " + files); }
+    ToolRun Check(const std::string& files)
+    {
+        return Glyphgen("--charlist '" + kCharList + "' --check " + files);
+    }
 
     testsupport::TempDir dir;
 };
@@ -102,17 +110,20 @@ TEST(GlyphgenCharList, MalformedListsAreRefusedWithTheirLine)
     };
     const std::string row = Utf8(u8"あいう");
     const Bad cases[] = {
-        { "half-width character", row + "\n" + Utf8(u8"ｱ"), ":2: \"" + Utf8(u8"ｱ") + "\" is not a CP932 double-byte" },
+        { "half-width character", row + "\n" + Utf8(u8"ｱ"),
+            ":2: \"" + Utf8(u8"ｱ") + "\" is not a CP932 double-byte" },
         { "ASCII", "A", ":1: \"A\" is not a CP932 double-byte" },
         { "not in CP932", Utf8(u8"한"), ":1: \"" + Utf8(u8"한") + "\" is not a CP932 double-byte" },
         { "malformed UTF-8", "\xE3\x81", ":1:" },
-        { "repeated character", row + "\n" + Utf8(u8"え") + Utf8(u8"い"), ":2: \"" + Utf8(u8"い") + "\" occurs twice" },
+        { "repeated character", row + "\n" + Utf8(u8"え") + Utf8(u8"い"),
+            ":2: \"" + Utf8(u8"い") + "\" occurs twice" },
         { "too short", row, "3 characters; the table has 3930 rows" },
     };
     testsupport::TempDir dir;
     for (const Bad& bad : cases) {
         dir.write("list.txt", bad.list);
-        const ToolRun run = Glyphgen("--charlist " + Quoted(dir / "list.txt") + " --table " + Quoted(dir / "t.cpp"));
+        const ToolRun run
+            = Glyphgen("--charlist " + Quoted(dir / "list.txt") + " --table " + Quoted(dir / "t.cpp"));
         EXPECT_EQ(run.exitCode, 1) << bad.what;
         EXPECT_NE(run.output.find(bad.message), std::string::npos) << bad.what << ": " << run.output;
     }
@@ -122,7 +133,8 @@ TEST(GlyphgenCharList, RowsBeyondSixtyFourColumnsOrSixtyTwoLinesAreRefused)
 {
     testsupport::TempDir dir;
     std::string wide;
-    const char8_t* kana = u8"ぁあぃいぅうぇえぉおかがきぎくぐけげこごさざしじすずせぜそぞただちぢっつづてでとどなにぬねのはばぱひびぴふぶぷへべぺほぼぽまみむめも";
+    const char8_t* kana = u8"ぁあぃいぅうぇえぉおかがきぎくぐけげこごさざしじすずせぜそぞただちぢっつづてでと"
+                          u8"どなにぬねのはばぱひびぴふぶぷへべぺほぼぽまみむめも";
     wide = Utf8(kana);
     dir.write("wide.txt", wide);
     ToolRun run = Glyphgen("--charlist " + Quoted(dir / "wide.txt") + " --table " + Quoted(dir / "t.cpp"));

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
-
 #include "platform/d3dx/image_decode.h"
 #include "platform/text/glyph_rasterizer.h"
 #include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -47,9 +46,11 @@ protected:
 
     static int Draw(const std::string& prefix)
     {
-        const std::string command = std::string("'") + VALNERIA_BUILD_DIR "/tools/glyphgen/glyphgen' --charlist '"
-            + VALNERIA_SOURCE_DIR "/assets/font/charlist.txt' --atlas 19 '" + (*dir_ / (prefix + "19.png")).string()
-            + "' --atlas 25 '" + (*dir_ / (prefix + "25.png")).string() + "'";
+        const std::string command = std::string("'")
+            + VALNERIA_BUILD_DIR "/tools/glyphgen/glyphgen' --charlist '"
+            + VALNERIA_SOURCE_DIR "/assets/font/charlist.txt' --atlas 19 '"
+            + (*dir_ / (prefix + "19.png")).string() + "' --atlas 25 '"
+            + (*dir_ / (prefix + "25.png")).string() + "'";
         return std::system(command.c_str());
     }
 

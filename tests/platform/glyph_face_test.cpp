@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/text/font_face_map.h"
 
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "platform/text/font_face_map.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/text/glyph_rasterizer.h"
 
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-#include "platform/text/glyph_rasterizer.h"
 
 namespace {
 
@@ -72,8 +71,8 @@ TEST_P(GlyphRasterizerTest, WhiteInkAtCoverageLevelsInsideThePlacedBlackBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(KanjiAndKana, GlyphRasterizerTest,
-    ::testing::Values(GlyphCase { "腕", 19 }, GlyphCase { "腕", 25 }, GlyphCase { "あ", 19 }, GlyphCase { "あ", 25 },
-        GlyphCase { "ソ", 19 }, GlyphCase { "ｇ", 25 }));
+    ::testing::Values(GlyphCase { "腕", 19 }, GlyphCase { "腕", 25 }, GlyphCase { "あ", 19 },
+        GlyphCase { "あ", 25 }, GlyphCase { "ソ", 19 }, GlyphCase { "ｇ", 25 }));
 
 TEST(GlyphRasterizer, LargerCellsGiveLargerGlyphs)
 {

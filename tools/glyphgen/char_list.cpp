@@ -9,7 +9,10 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The two CP932 bytes of a character that the code page holds as a double-byte character
 // and converts back unchanged; empty otherwise.
@@ -23,7 +26,10 @@ std::string DoubleByteCode(const std::string& utf8)
     return cp932;
 }
 
-std::string Where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
+std::string Where(const std::string& path, int line)
+{
+    return path + ":" + std::to_string(line) + ": ";
+}
 
 bool ReadLines(const std::string& path, std::vector<std::string>* lines, std::string* error)
 {
@@ -49,7 +55,8 @@ bool LoadCharList(const std::string& path, std::vector<ListedGlyph>* out, std::s
     if (!ReadLines(path, &lines, error))
         return false;
     if (static_cast<int>(lines.size()) > kMaxAtlasRows) {
-        *error = Where(path, kMaxAtlasRows + 1) + "more than " + std::to_string(kMaxAtlasRows) + " atlas rows";
+        *error
+            = Where(path, kMaxAtlasRows + 1) + "more than " + std::to_string(kMaxAtlasRows) + " atlas rows";
         return false;
     }
     std::vector<ListedGlyph> glyphs;
@@ -74,7 +81,8 @@ bool LoadCharList(const std::string& path, std::vector<ListedGlyph>* out, std::s
                 return false;
             }
             if (column == kGlyphAtlasColumns) {
-                *error = Where(path, row + 1) + "more than " + std::to_string(kGlyphAtlasColumns) + " characters";
+                *error = Where(path, row + 1) + "more than " + std::to_string(kGlyphAtlasColumns)
+                    + " characters";
                 return false;
             }
             glyphs.push_back({ utf8, code, column, row });

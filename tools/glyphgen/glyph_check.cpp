@@ -11,9 +11,18 @@
 
 namespace {
 
-bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
+bool IsIdentifierStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsIdentifierChar(char c)
+{
+    return IsIdentifierStart(c) || IsDigit(c);
+}
 
 // A byte-wise walk over C++ source that keeps the line number.
 class CppScanner {
@@ -185,7 +194,10 @@ std::string Problem(const TextChar& c, const std::set<std::string>& table)
 
 } // namespace
 
-std::vector<TextChar> GameTextOfCppSource(std::string_view source) { return CppScanner(source).Run(); }
+std::vector<TextChar> GameTextOfCppSource(std::string_view source)
+{
+    return CppScanner(source).Run();
+}
 
 std::vector<TextChar> GameTextOfPlainFile(std::string_view text)
 {
@@ -217,7 +229,8 @@ int CheckGameText(const std::vector<ListedGlyph>& glyphs, const std::vector<std:
             std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
             return -1;
         }
-        const std::vector<TextChar> chars = IsCppFile(file) ? GameTextOfCppSource(text) : GameTextOfPlainFile(text);
+        const std::vector<TextChar> chars
+            = IsCppFile(file) ? GameTextOfCppSource(text) : GameTextOfPlainFile(text);
         for (const TextChar& c : chars) {
             const std::string problem = Problem(c, table);
             if (problem.empty())

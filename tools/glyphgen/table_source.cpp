@@ -25,8 +25,8 @@ bool WriteTableSource(const std::vector<ListedGlyph>& glyphs, const std::string&
            "#include \"content/glyph_table.h\"\n\n"
            "const GlyphEntry kGlyphTable[kGlyphTableRows] = {\n";
     for (const ListedGlyph& g : glyphs) {
-        out << "    { \"" << EscapedBytes(g.cp932) << "\", " << g.column << ", " << g.row << " }, // " << g.utf8
-            << "\n";
+        out << "    { \"" << EscapedBytes(g.cp932) << "\", " << g.column << ", " << g.row << " }, // "
+            << g.utf8 << "\n";
     }
     out << "};\n";
     out.close();

@@ -7,8 +7,8 @@ namespace plat {
 
 // An installed font chosen for one of the game's face names.
 struct FontFace {
-    std::string file;   // path of the font file
-    int index = 0;      // face index inside the file
+    std::string file; // path of the font file
+    int index = 0; // face index inside the file
     std::string family; // fontconfig family name, UTF-8
 };
 

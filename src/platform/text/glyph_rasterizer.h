@@ -11,11 +11,11 @@ namespace plat {
 // (the black box) has its top-left at (originX, ascent - originY) of the cell.
 struct GlyphMetrics {
     int cellHeight = 0; // height of the font's cell; the image is cellHeight x cellHeight
-    int ascent = 0;     // baseline, in pixels below the top of the cell
-    int blackBoxX = 0;  // width of the inked bitmap
-    int blackBoxY = 0;  // rows of the inked bitmap
-    int originX = 0;    // left of the bitmap, right of the pen position
-    int originY = 0;    // top of the bitmap, above the baseline
+    int ascent = 0; // baseline, in pixels below the top of the cell
+    int blackBoxX = 0; // width of the inked bitmap
+    int blackBoxY = 0; // rows of the inked bitmap
+    int originX = 0; // left of the bitmap, right of the pen position
+    int originY = 0; // top of the bitmap, above the baseline
 };
 
 // A glyph image in A8R8G8B8: one uint32 0xAARRGGBB per texel, row 0 at the top. Texels of
