@@ -3,8 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "platform/d3dx/effect.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/driver.h"
 
@@ -208,6 +212,50 @@ TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
     back->Release();
     dst->Release();
     capture->Release();
+}
+
+TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
+{
+    dx::Effect* basic = nullptr;
+    for (const char* file : { "basic.fx", "psprite.fx", "psprite2.fx", "mesh.fx" }) {
+        std::ifstream in(std::string(VALNERIA_SOURCE_DIR) + "/assets/effect/" + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        dx::Effect* e = nullptr;
+        std::string error;
+        ASSERT_EQ(dx::CreateEffect(device, s.data(), s.size(), &e, &error), kOk) << file << ": " << error;
+        if (std::string(file) == "basic.fx")
+            basic = e;
+        else
+            e->Release();
+    }
+    Texture* t = nullptr;
+    device->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t);
+    LockedRect r;
+    t->LockRect(0, &r, 0);
+    std::fill_n(static_cast<uint32_t*>(r.bits), 4, 0xFF808080u);
+    t->UnlockRect(0);
+    device->Clear(kClearTarget, 0xFF204060, 1.0f, 0);
+    dx::Matrix wvp = device->state().Get(TransformType::Projection);
+    basic->SetMatrix("g_wvp", &wvp);
+    basic->SetTexture("g_texture", t);
+    dx::Vec4 color { 1, 1, 1, 1 };
+    basic->SetVector("g_color", &color);
+    for (uint32_t pass : { 0u, 1u }) {
+        basic->Begin(nullptr, 0);
+        basic->BeginPass(pass);
+        Rect(pass * 16.0f, 0, pass * 16.0f + 8, 8, 0xFFFFFFFF);
+        basic->EndPass();
+        basic->End();
+    }
+    auto px = BackBuffer();
+    // Pass 0 inherits "no blending" and replaces; pass 1 adds.
+    EXPECT_EQ(px[kW + 1], 0xFF808080u);
+    EXPECT_EQ(px[kW + 17], 0xFFA0C0E0u);
+    EXPECT_EQ(px[kW + 30], 0xFF204060u);
+    basic->Release();
+    t->Release();
 }
 
 }  // namespace
