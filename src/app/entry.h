@@ -20,7 +20,8 @@ int CreateMainWindow();
 
 // The main window's procedure: Destroy ends the message loop, Activate acquires or
 // releases the input devices; everything then goes to the default handling.
-std::intptr_t MainWndProc(plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam);
+std::intptr_t MainWndProc(
+    plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // The main window; null before CreateMainWindow and after ReleaseMainWindow.
 plat::Window* GetMainWindow();

@@ -35,7 +35,8 @@ int CreateMainWindow()
     return 0;
 }
 
-std::intptr_t MainWndProc(plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t MainWndProc(
+    plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (message) {
     case plat::Message::Destroy:

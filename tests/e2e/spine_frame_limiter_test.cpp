@@ -45,11 +45,8 @@ TEST(FrameLimiter, OvershootBelowTwoPeriodsIsCarriedThenDropped)
     // 1.7 ms keeps 0.7; then 1.5 + 0.7 makes 1.2: one whole millisecond moves the mark
     // back and 0.2 stays; 16.4 ms drops everything.
     const Step steps[] = {
-        { 1.7f, false, 0, 0.7f },
-        { 1.5f, false, 1, 0.2f },
-        { 16.4f, true, 15, 0.0f },
-        { 1.0f, false, 0, 0.0f },
-        { 2.0f, false, 1, 0.0f }, // an overshoot of one period is carried
+        { 1.7f, false, 0, 0.7f }, { 1.5f, false, 1, 0.2f }, { 16.4f, true, 15, 0.0f },
+        { 1.0f, false, 0, 0.0f }, { 2.0f, false, 1, 0.0f }, // an overshoot of one period is carried
         { 3.0f, true, 2, 0.0f }, // two whole periods reach 1.2 periods
     };
     FrameClock clock = ClockAt(5000);
@@ -89,7 +86,7 @@ TEST(FrameLimiter, DroppedOvershootTakesAFreshMark)
 {
     int readings = 0;
     const uint32_t values[] = { 117, 130 };
-    plat::SetClockSource({ [&] { return values[readings++]; }, [](uint32_t) { } });
+    plat::SetClockSource({ [&] { return values[readings++]; }, [](uint32_t) {} });
     FrameClock clock = ClockAt(100);
     LimitFrame(clock);
     plat::ResetClockSource();

@@ -73,7 +73,10 @@ protected:
         return r;
     }
 
-    Rect Centred(int w, int h) const { return Rect { (desktop.width - w) / 2, (desktop.height - h) / 2, w, h }; }
+    Rect Centred(int w, int h) const
+    {
+        return Rect { (desktop.width - w) / 2, (desktop.height - h) / 2, w, h };
+    }
 
     testsupport::TempDir lockDir;
     plat::Size desktop {};
@@ -109,7 +112,8 @@ TEST_F(MainWindowTest, F2CyclesFullScreenAndTheThreeWindowSizes)
         EXPECT_EQ(mode.windowed, expected.windowed) << "press " << press;
         EXPECT_EQ(mode.requestedWidth, expected.w) << "press " << press;
         EXPECT_EQ(mode.requestedHeight, expected.h) << "press " << press;
-        const bool fullScreen = SDL_GetWindowFlags(plat::GetSdlWindow(GetMainWindow())) & SDL_WINDOW_FULLSCREEN;
+        const bool fullScreen
+            = SDL_GetWindowFlags(plat::GetSdlWindow(GetMainWindow())) & SDL_WINDOW_FULLSCREEN;
         EXPECT_EQ(fullScreen, expected.windowed == 0) << "press " << press;
         const Rect r = WindowRect();
         EXPECT_EQ((Rect { 0, 0, r.w, r.h }), (Rect { 0, 0, expected.w, expected.h })) << "press " << press;
@@ -223,8 +227,10 @@ TEST_F(MainWindowTest, FailingInputDevicesShowTheirOneMessageAndStopStartUp)
     plat::input::SetDeviceCreationFails(plat::input::DeviceKind::Keyboard, false);
 
     EXPECT_EQ(result, 0);
-    const std::string expected = reinterpret_cast<const char*>(
-        u8"エラー: 「DirectInputの初期化に失敗しました。\nキーボートまたはマウスが\n接続されていない可能性があります。」\n");
+    const std::string expected
+        = reinterpret_cast<const char*>(u8"エラー: "
+                                        u8"「DirectInputの初期化に失敗しました。\nキーボートまたはマウスが\n"
+                                        u8"接続されていない可能性があります。」\n");
     EXPECT_NE(printed.find(expected), std::string::npos) << printed;
     const std::string caption = reinterpret_cast<const char*>(u8"エラー: ");
     EXPECT_EQ(printed.find(caption), printed.rfind(caption)) << "exactly one box";

@@ -26,11 +26,9 @@ TEST_P(Cp932RoundTrip, ConvertsBothWaysWithoutLoss)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Cp932RoundTrip,
-    testing::Values(RoundTrip { "", u8"", "" },
-        RoundTrip { "abc/\\~", u8"abc/\\~", "abc/\\~" },
+    testing::Values(RoundTrip { "", u8"", "" }, RoundTrip { "abc/\\~", u8"abc/\\~", "abc/\\~" },
         // 0x5C as a trail byte must stay part of the character, not become a backslash.
-        RoundTrip { "ソ", u8"ソ", "\x83\x5C" },
-        RoundTrip { "表示", u8"表示", "\x95\x5C\x8E\xA6" },
+        RoundTrip { "ソ", u8"ソ", "\x83\x5C" }, RoundTrip { "表示", u8"表示", "\x95\x5C\x8E\xA6" },
         RoundTrip { "ヴァルネリア体験版v2", u8"ヴァルネリア体験版v2",
             "\x83\x94\x83\x40\x83\x8B\x83\x6C\x83\x8A\x83\x41\x91\xCC\x8C\xB1\x94\xC5v2" },
         RoundTrip { "エラー", u8"エラー", "\x83\x47\x83\x89\x81\x5B" },

@@ -1,5 +1,4 @@
 #include "platform/os/instance_lock.h"
-
 #include "support/temp_dir.h"
 
 #include <cstdlib>

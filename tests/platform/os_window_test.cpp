@@ -18,7 +18,8 @@ struct Received {
 std::vector<Received> received;
 int destroyAgainResult = -1;
 
-std::intptr_t RecordingProc(plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t RecordingProc(
+    plat::Window* window, plat::Message message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     received.push_back({ message, wParam });
     if (message == plat::Message::Destroy) {

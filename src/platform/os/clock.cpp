@@ -7,25 +7,26 @@
 namespace plat {
 namespace {
 
-    uint32_t SystemMilliseconds()
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-        return static_cast<uint32_t>(ms);
-    }
+uint32_t SystemMilliseconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const uint64_t ms
+        = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
 
-    void SystemSleep(uint32_t ms)
-    {
-        timespec left { static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L };
-        while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
-    }
+void SystemSleep(uint32_t ms)
+{
+    timespec left { static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L };
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
+}
 
-    ClockSource& Source()
-    {
-        static ClockSource source;
-        return source;
-    }
+ClockSource& Source()
+{
+    static ClockSource source;
+    return source;
+}
 
 } // namespace
 

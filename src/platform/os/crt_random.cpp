@@ -3,7 +3,7 @@
 namespace plat {
 namespace {
 
-    uint32_t state = 1;
+uint32_t state = 1;
 
 } // namespace
 

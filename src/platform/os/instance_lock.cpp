@@ -18,23 +18,23 @@ struct InstanceLock {
 
 namespace {
 
-    uint64_t Fnv1a64(const char* text)
-    {
-        uint64_t hash = 14695981039346656037ull;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-            hash ^= *p;
-            hash *= 1099511628211ull;
-        }
-        return hash;
+uint64_t Fnv1a64(const char* text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        hash ^= *p;
+        hash *= 1099511628211ull;
     }
+    return hash;
+}
 
-    std::string LockDirectory()
-    {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && *runtime && access(runtime, W_OK) == 0)
-            return runtime;
-        return "/tmp";
-    }
+std::string LockDirectory()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && access(runtime, W_OK) == 0)
+        return runtime;
+    return "/tmp";
+}
 
 } // namespace
 

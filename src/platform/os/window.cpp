@@ -25,91 +25,91 @@ struct Window {
 
 namespace {
 
-    std::vector<Window*>& Windows()
-    {
-        static std::vector<Window*> windows;
-        return windows;
-    }
+std::vector<Window*>& Windows()
+{
+    static std::vector<Window*> windows;
+    return windows;
+}
 
-    bool videoStartedHere = false;
+bool videoStartedHere = false;
 
-    bool EnsureVideo()
-    {
-        if (SDL_WasInit(SDL_INIT_VIDEO))
-            return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "video: %s\n", SDL_GetError());
-            return false;
-        }
-        videoStartedHere = true;
+bool EnsureVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        return false;
     }
+    videoStartedHere = true;
+    return true;
+}
 
-    void RequestGlAttributes()
-    {
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    }
+void RequestGlAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+}
 
-    SDL_Window* CreateSdlWindow(const std::string& title, int x, int y, int width, int height)
-    {
-        const Uint32 flags = SDL_WINDOW_HIDDEN;
-        RequestGlAttributes();
-        SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
-        if (sdl)
-            return sdl;
-        // Drivers without OpenGL (SDL's dummy driver) still give a window.
-        const std::string glError = SDL_GetError();
-        sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-        if (!sdl)
-            std::fprintf(stderr, "window: %s (with OpenGL: %s)\n", SDL_GetError(), glError.c_str());
+SDL_Window* CreateSdlWindow(const std::string& title, int x, int y, int width, int height)
+{
+    const Uint32 flags = SDL_WINDOW_HIDDEN;
+    RequestGlAttributes();
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (sdl)
         return sdl;
-    }
+    // Drivers without OpenGL (SDL's dummy driver) still give a window.
+    const std::string glError = SDL_GetError();
+    sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    if (!sdl)
+        std::fprintf(stderr, "window: %s (with OpenGL: %s)\n", SDL_GetError(), glError.c_str());
+    return sdl;
+}
 
-    // Places the client area so that the frame around it fills the outer rectangle.
-    void ApplyOuterRect(Window* window)
-    {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0)
-            top = left = bottom = right = 0;
-        const int clientWidth = std::max(1, window->width - left - right);
-        const int clientHeight = std::max(1, window->height - top - bottom);
-        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
-        SDL_SetWindowPosition(window->sdl, window->x + left, window->y + top);
-    }
+// Places the client area so that the frame around it fills the outer rectangle.
+void ApplyOuterRect(Window* window)
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int clientWidth = std::max(1, window->width - left - right);
+    const int clientHeight = std::max(1, window->height - top - bottom);
+    SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+    SDL_SetWindowPosition(window->sdl, window->x + left, window->y + top);
+}
 
-    bool IsLive(const Window* window)
-    {
-        return window && window->sdl && !window->destroyed;
-    }
+bool IsLive(const Window* window)
+{
+    return window && window->sdl && !window->destroyed;
+}
 
-    // An X11 desktop without a window manager puts no frame around the window and ignores
-    // full-screen requests; there the window itself is laid over the whole desktop.
-    bool LacksWindowManager(const Window* window)
-    {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "x11") != 0)
-            return false;
-        int top = 0, left = 0, bottom = 0, right = 0;
-        return SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) == 0 && top == 0 && left == 0
-            && bottom == 0 && right == 0;
-    }
+// An X11 desktop without a window manager puts no frame around the window and ignores
+// full-screen requests; there the window itself is laid over the whole desktop.
+bool LacksWindowManager(const Window* window)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) == 0 && top == 0 && left == 0
+        && bottom == 0 && right == 0;
+}
 
-    void CoverDesktop(Window* window, const Size& desktop)
-    {
-        window->coversDesktop = true;
-        SDL_SetWindowPosition(window->sdl, 0, 0);
-        SDL_SetWindowSize(window->sdl, desktop.width, desktop.height);
-        SDL_RaiseWindow(window->sdl);
-    }
+void CoverDesktop(Window* window, const Size& desktop)
+{
+    window->coversDesktop = true;
+    SDL_SetWindowPosition(window->sdl, 0, 0);
+    SDL_SetWindowSize(window->sdl, desktop.width, desktop.height);
+    SDL_RaiseWindow(window->sdl);
+}
 
 } // namespace
 
@@ -117,10 +117,12 @@ Window* CreateWindow(const char* titleCp932, int x, int y, int outerWidth, int o
 {
     if (!EnsureVideo())
         return nullptr;
-    SDL_Window* sdl = CreateSdlWindow(Cp932ToUtf8(titleCp932 ? titleCp932 : ""), x, y, outerWidth, outerHeight);
+    SDL_Window* sdl
+        = CreateSdlWindow(Cp932ToUtf8(titleCp932 ? titleCp932 : ""), x, y, outerWidth, outerHeight);
     if (!sdl)
         return nullptr;
-    Window* window = new Window { .sdl = sdl, .proc = proc, .x = x, .y = y, .width = outerWidth, .height = outerHeight };
+    Window* window
+        = new Window { .sdl = sdl, .proc = proc, .x = x, .y = y, .width = outerWidth, .height = outerHeight };
     Windows().push_back(window);
     SendMessage(window, Message::Create, 0, 0);
     return window;

@@ -10,93 +10,93 @@
 namespace plat {
 namespace {
 
-    struct MessageQueue {
-        std::deque<MessageRecord> messages;
-        bool quitPosted = false;
-        int exitCode = 0;
-    };
+struct MessageQueue {
+    std::deque<MessageRecord> messages;
+    bool quitPosted = false;
+    int exitCode = 0;
+};
 
-    MessageQueue& Queue()
-    {
-        static MessageQueue queue;
-        return queue;
+MessageQueue& Queue()
+{
+    static MessageQueue queue;
+    return queue;
+}
+
+volatile std::sig_atomic_t terminationRequested = 0;
+
+void RequestTermination(int)
+{
+    terminationRequested = 1;
+}
+
+void PostClose(Window* window)
+{
+    PostMessage(window, Message::Close, 0, 0);
+}
+
+// The messages an SDL event stands for.
+void Translate(const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT) {
+        ForEachWindow(PostClose);
+        return;
     }
-
-    volatile std::sig_atomic_t terminationRequested = 0;
-
-    void RequestTermination(int)
-    {
-        terminationRequested = 1;
+    if (event.type != SDL_WINDOWEVENT)
+        return;
+    Window* window = FindWindow(event.window.windowID);
+    if (!window)
+        return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        PostMessage(window, Message::Activate, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        PostMessage(window, Message::Activate, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostClose(window);
+        break;
+    default:
+        break;
     }
+}
 
-    void PostClose(Window* window)
-    {
-        PostMessage(window, Message::Close, 0, 0);
+void TakeSystemEvents()
+{
+    if (terminationRequested) {
+        terminationRequested = 0;
+        ForEachWindow(PostClose);
     }
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        input::ProcessEvent(event);
+        Translate(event);
+    }
+}
 
-    // The messages an SDL event stands for.
-    void Translate(const SDL_Event& event)
-    {
-        if (event.type == SDL_QUIT) {
-            ForEachWindow(PostClose);
-            return;
-        }
-        if (event.type != SDL_WINDOWEVENT)
-            return;
-        Window* window = FindWindow(event.window.windowID);
-        if (!window)
-            return;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostMessage(window, Message::Activate, 1, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            PostMessage(window, Message::Activate, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            PostClose(window);
-            break;
-        default:
-            break;
-        }
-    }
+// Drops messages whose window has been destroyed since they were queued.
+void DropDeadMessages(MessageQueue& queue)
+{
+    while (!queue.messages.empty() && !IsWindow(queue.messages.front().window))
+        queue.messages.pop_front();
+}
 
-    void TakeSystemEvents()
-    {
-        if (terminationRequested) {
-            terminationRequested = 0;
-            ForEachWindow(PostClose);
-        }
-        if (!SDL_WasInit(SDL_INIT_EVENTS))
-            return;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            input::ProcessEvent(event);
-            Translate(event);
-        }
+bool NextMessage(MessageRecord* out)
+{
+    MessageQueue& queue = Queue();
+    DropDeadMessages(queue);
+    if (!queue.messages.empty()) {
+        *out = queue.messages.front();
+        return true;
     }
-
-    // Drops messages whose window has been destroyed since they were queued.
-    void DropDeadMessages(MessageQueue& queue)
-    {
-        while (!queue.messages.empty() && !IsWindow(queue.messages.front().window))
-            queue.messages.pop_front();
+    if (queue.quitPosted) {
+        *out = MessageRecord { nullptr, Message::Quit, static_cast<std::uintptr_t>(queue.exitCode), 0 };
+        return true;
     }
-
-    bool NextMessage(MessageRecord* out)
-    {
-        MessageQueue& queue = Queue();
-        DropDeadMessages(queue);
-        if (!queue.messages.empty()) {
-            *out = queue.messages.front();
-            return true;
-        }
-        if (queue.quitPosted) {
-            *out = MessageRecord { nullptr, Message::Quit, static_cast<std::uintptr_t>(queue.exitCode), 0 };
-            return true;
-        }
-        return false;
-    }
+    return false;
+}
 
 } // namespace
 
@@ -161,7 +161,7 @@ std::intptr_t DispatchMessage(const MessageRecord& message)
 
 void CatchTerminationSignals()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = RequestTermination;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

@@ -15,7 +15,8 @@ enum class Message : std::uint32_t {
     Quit, // posted by PostQuitMessage; wParam = exit code; never dispatched
 };
 
-using WindowProc = std::intptr_t (*)(Window* window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
+using WindowProc
+    = std::intptr_t (*)(Window* window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
 
 struct MessageRecord {
     Window* window;
