@@ -2,6 +2,7 @@
 
 #include "content/glyph_table.h"
 #include "platform/text/cp932.h"
+#include "platform/text/lead_byte.h"
 #include "platform/text/utf8.h"
 
 #include <fstream>
@@ -9,17 +10,12 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The two CP932 bytes of a character that the code page holds as a double-byte character
 // and converts back unchanged; empty otherwise.
 std::string DoubleByteCode(const std::string& utf8)
 {
     const std::string cp932 = plat::Utf8ToCp932(utf8);
-    if (cp932.size() != 2 || !IsLeadByte(static_cast<unsigned char>(cp932[0])))
+    if (cp932.size() != 2 || !plat::IsCp932LeadByte(static_cast<unsigned char>(cp932[0])))
         return {};
     if (plat::Cp932ToUtf8(cp932) != utf8)
         return {};

@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/text/font_face_map.h"
+#include "platform/text/lead_byte.h"
 #include "platform/text/utf8.h"
 
 #include <cmath>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The code point of the first character of CP932 text; false for text without one or a
 // byte sequence the code page does not map.
 bool DecodeCharacter(std::string_view cp932, char32_t* out)
@@ -29,7 +25,7 @@ bool DecodeCharacter(std::string_view cp932, char32_t* out)
     if (cp932.empty() || cp932[0] == '\0')
         return false;
     size_t bytes = 1;
-    if (IsLeadByte(static_cast<unsigned char>(cp932[0]))) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(cp932[0]))) {
         if (cp932.size() < 2 || cp932[1] == '\0')
             return false;
         bytes = 2;
