@@ -1,6 +1,7 @@
 #include "app/archive.h"
 
 #include "app/archive_directory.h"
+#include "app/archive_report.h"
 #include "app/text_utils.h"
 
 #include <cstring>
@@ -59,7 +60,25 @@ ArchiveBuffer ReadMember(const char* path, std::int32_t index, const ArchiveEntr
 
 } // namespace
 
-cArchive::cArchive() = default;
+struct cArchive::FileState {
+    std::unique_ptr<ArchiveDirectory> directory;
+    std::optional<ArchiveFileStamp> reported;
+
+    void ReportOnce(const char* path, const ArchiveReader& reader, const std::vector<CheckedEntry>& entries)
+    {
+        if (reported == reader.Stamp())
+            return;
+        reported = reader.Stamp();
+        ReportArchiveDamage(path, reader, entries);
+    }
+};
+
+cArchive::cArchive()
+{
+    for (auto& file : files_)
+        file = std::make_unique<FileState>();
+}
+
 cArchive::~cArchive() = default;
 
 const char* cArchive::SelectedFileName() const
@@ -69,20 +88,41 @@ const char* cArchive::SelectedFileName() const
     return kFileNames[archiveIndex];
 }
 
+cArchive::FileState* cArchive::SelectedFile()
+{
+    return SelectedFileName() ? files_[archiveIndex].get() : nullptr;
+}
+
 const ArchiveDirectory* cArchive::Directory()
 {
-    const char* path = SelectedFileName();
-    if (!path)
+    FileState* file = SelectedFile();
+    if (!file)
         return nullptr;
-    std::unique_ptr<ArchiveDirectory>& cached = directories_[archiveIndex];
+    const char* path = SelectedFileName();
     const std::optional<ArchiveFileStamp> stamp = StampArchiveFile(path);
-    if (stamp && cached && cached->StandsFor(*stamp))
-        return cached.get();
-    cached.reset();
+    if (stamp && file->directory && file->directory->StandsFor(*stamp))
+        return file->directory.get();
+    file->directory.reset();
+    const ArchiveReader reader(path);
+    if (!reader.IsOpen())
+        return nullptr;
+    file->directory = std::make_unique<ArchiveDirectory>(reader, WallClockSeconds());
+    file->ReportOnce(path, reader, file->directory->Entries());
+    return file->directory.get();
+}
+
+void cArchive::ReportDamageOnce()
+{
+    FileState* file = SelectedFile();
+    if (!file)
+        return;
+    const char* path = SelectedFileName();
+    const std::optional<ArchiveFileStamp> stamp = StampArchiveFile(path);
+    if (!stamp || stamp == file->reported)
+        return;
     const ArchiveReader reader(path);
     if (reader.IsOpen())
-        cached = std::make_unique<ArchiveDirectory>(reader, WallClockSeconds());
-    return cached.get();
+        file->ReportOnce(path, reader, reader.ReadDirectory());
 }
 
 bool cArchive::Load(ArchiveFile& out, const char* name)
@@ -121,6 +161,7 @@ void cArchive::FindEntry(ArchiveEntry& entry, const char* name, std::int32_t& in
         }
         return;
     }
+    ReportDamageOnce();
     const std::int32_t count = EntryCount(SelectedFileName());
     for (std::int32_t i = 0; i < count; ++i) {
         const std::optional<CheckedEntry> checked = ScanEntry(SelectedFileName(), i);
@@ -142,12 +183,14 @@ void cArchive::ReadEntry(ArchiveEntry& entry, std::int32_t index)
             entry = checked->entry;
         return;
     }
+    ReportDamageOnce();
     if (const std::optional<CheckedEntry> checked = ScanEntry(SelectedFileName(), index))
         entry = checked->entry;
 }
 
 ArchiveBuffer cArchive::ReadEntryData(std::int32_t index)
 {
+    ReportDamageOnce();
     return ReadMember(SelectedFileName(), index, nullptr);
 }
 

@@ -86,13 +86,18 @@ public:
     std::int32_t archiveIndex = 0;
 
 private:
+    struct FileState;
+
     const char* SelectedFileName() const;
+    FileState* SelectedFile();
     // The selected archive's directory, read again when the file has changed; null when the
     // file cannot be opened.
     const ArchiveDirectory* Directory();
+    // Reports the damage of the selected file, once for each version of it.
+    void ReportDamageOnce();
 
     ArchiveLookup lookup_ = ArchiveLookup::Directory;
-    std::unique_ptr<ArchiveDirectory> directories_[kArchiveCount];
+    std::unique_ptr<FileState> files_[kArchiveCount];
 };
 
 cArchive& GetArchive();

@@ -24,6 +24,8 @@ public:
     // Index of the first entry named `name`, or -1.
     std::int32_t Find(std::string_view name) const;
 
+    const std::vector<CheckedEntry>& Entries() const { return entries_; }
+
     // Entry `index`, or nothing outside the directory.
     const CheckedEntry* Entry(std::int32_t index) const;
 

@@ -62,10 +62,13 @@ ArchiveReader::ArchiveReader(const char* path)
     std::uint8_t header[kArchiveHeaderSize];
     if (!ReadFully(fd_, header, kArchiveHeaderSize, 0))
         return;
-    const std::int64_t wholeEntries = (stamp_.size - kArchiveHeaderSize) / kArchiveEntrySize;
-    const std::int32_t count = ReadInt32(header);
-    count_ = count <= 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(count, wholeEntries));
+    hasHeader_ = true;
+    declaredCount_ = ReadInt32(header);
     dataBase_ = ReadInt32(header + 4);
+    const std::int64_t wholeEntries = (stamp_.size - kArchiveHeaderSize) / kArchiveEntrySize;
+    count_ = declaredCount_ <= 0
+        ? 0
+        : static_cast<std::int32_t>(std::min<std::int64_t>(declaredCount_, wholeEntries));
 }
 
 ArchiveReader::~ArchiveReader()
@@ -111,15 +114,20 @@ CheckedEntry ArchiveReader::Check(const std::uint8_t* raw) const
 {
     CheckedEntry checked;
     ArchiveEntry& entry = checked.entry;
-    entry.size = ReadInt32(raw);
+    checked.declaredSize = entry.size = ReadInt32(raw);
     entry.offset = ReadInt32(raw + 4);
     std::memcpy(entry.name, raw + 8, kArchiveNameSize);
     checked.named = std::memchr(entry.name, '\0', kArchiveNameSize) != nullptr;
-    if (!checked.named)
-        std::memset(entry.name, 0, kArchiveNameSize);
     const std::int64_t start = std::int64_t { dataBase_ } + entry.offset;
-    const bool inFile = dataBase_ >= 0 && entry.offset >= 0 && start + entry.size <= stamp_.size;
-    if (!checked.named || entry.size <= 0 || !inFile)
+    if (!checked.named) {
+        std::memset(entry.name, 0, kArchiveNameSize);
+        checked.damage = EntryDamage::Unterminated;
+    } else if (entry.size < 0) {
+        checked.damage = EntryDamage::NegativeSize;
+    } else if (entry.size > 0 && (dataBase_ < 0 || entry.offset < 0 || start + entry.size > stamp_.size)) {
+        checked.damage = EntryDamage::OutsideFile;
+    }
+    if (checked.damage != EntryDamage::None)
         entry.size = 0;
     return checked;
 }

@@ -26,9 +26,13 @@ std::optional<ArchiveFileStamp> StampArchiveFile(const char* path);
 // A directory entry as read, checked against the file that holds it: an entry whose size is
 // 0 or less, or whose data lies outside the file, has size 0; an entry whose name has no NUL
 // within its 128 bytes has size 0, an empty name and `named` false, and matches nothing.
+enum class EntryDamage { None, NegativeSize, OutsideFile, Unterminated };
+
 struct CheckedEntry {
     ArchiveEntry entry;
     bool named = false;
+    EntryDamage damage = EntryDamage::None;
+    std::int32_t declaredSize = 0; // the size field as stored
 };
 
 // One open archive file, read with positioned reads. The header's count is bounded by the
@@ -43,6 +47,11 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     const ArchiveFileStamp& Stamp() const { return stamp_; }
     std::int32_t EntryCount() const { return count_; }
+    // What the header says, for reporting damage: whether the file holds the whole header,
+    // its count and its data base.
+    bool HasHeader() const { return hasHeader_; }
+    std::int32_t DeclaredCount() const { return declaredCount_; }
+    std::int32_t DataBase() const { return dataBase_; }
 
     // Entry `index`, or nothing when it lies outside the directory or cannot be read.
     std::optional<CheckedEntry> ReadEntry(std::int32_t index) const;
@@ -59,6 +68,8 @@ private:
 
     int fd_ = -1;
     ArchiveFileStamp stamp_;
+    bool hasHeader_ = false;
+    std::int32_t declaredCount_ = 0;
     std::int32_t count_ = 0;
     std::int32_t dataBase_ = 0;
 };

@@ -268,6 +268,46 @@ TEST_P(Archive, DamagedFieldsReadAsAbsentAndNeverOutsideTheFile)
     }
 }
 
+// How often `text` occurs in `in`.
+int Occurrences(const std::string& in, const std::string& text)
+{
+    int count = 0;
+    for (auto at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_P(Archive, DamageIsReportedOnStderrOncePerFileVersion)
+{
+    Bytes file = BuildArchive({ kFirst, kSecond });
+    PutInt32(file, kSecondSize, -1);
+    WriteData1(file);
+    testing::internal::CaptureStderr();
+    LoadText("first");
+    LoadText("second");
+    GetArchive().ReadEntryData(1);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Occurrences(printed, "data/Data1.dat: entry 1 \"second\""), 1) << printed;
+    EXPECT_EQ(Occurrences(printed, "\n"), 1) << printed;
+
+    PutInt32(file, kCount, 1000);
+    PutInt32(file, kSecondSize, 6);
+    PutInt32(file, kSecondOffset, 1 << 20);
+    file.push_back(0); // another size: a version of its own even within one tick of the clock
+    WriteData1(file);
+    testing::internal::CaptureStderr();
+    LoadText("second");
+    printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Occurrences(printed, "1000 entries"), 1) << printed;
+    EXPECT_EQ(Occurrences(printed, "offset 1048576"), 1) << printed;
+
+    WriteData1(BuildArchive({ kFirst, kSecond, { "empty", "" } }));
+    testing::internal::CaptureStderr();
+    LoadText("first");
+    LoadText("empty");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_P(Archive, TruncatedFilesKeepOnlyWhatTheyHoldWhole)
 {
     const struct {
