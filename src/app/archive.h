@@ -55,6 +55,9 @@ enum class ArchiveLookup { Directory, Scan };
 
 class ArchiveDirectory;
 
+// The reader of the two archives. Each operation examines the selected file afresh, so the
+// index may change freely between calls. Fields of the file are checked: what the file cannot
+// hold reads as absent, and the damage is reported on stderr once for each version of a file.
 class cArchive {
 public:
     static constexpr const char* kFileNames[kArchiveCount] = { "data/Data1.dat", "data/Data2.dat" };

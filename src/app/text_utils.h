@@ -21,6 +21,11 @@ void FormatFullWidthNumber(char* out, std::int32_t value);
 // cut at a character boundary so that it and its NUL fit. An empty `find` changes nothing.
 char* ReplaceAll(char* text, std::size_t capacity, const char* find, const char* repl);
 
+template <std::size_t N> char* ReplaceAll(char (&text)[N], const char* find, const char* repl)
+{
+    return ReplaceAll(text, N, find, repl);
+}
+
 // Whether the byte at `pos` is a single-byte character, a lead byte or a trail byte;
 // kSjisSingle at or past the terminating NUL (or for a negative position).
 int GetSjisByteKind(const char* text, std::int32_t pos);

@@ -103,6 +103,17 @@ TEST(ReplaceAll, NeverWritesPastTheCapacity)
         ASSERT_EQ(storage[i], '#') << i;
 }
 
+TEST(ReplaceAll, ArrayFormTakesTheArraySizeAsCapacity)
+{
+    struct {
+        char text[8] = "a@v";
+        char guard[8] = "#######";
+    } buffers;
+    ReplaceAll(buffers.text, "@v", "１２３４");
+    EXPECT_STREQ(buffers.text, "a１２３");
+    EXPECT_STREQ(buffers.guard, "#######");
+}
+
 TEST(GetSjisByteKind, ClassifiesByScanningFromTheStart)
 {
     // "０" = 82 4F; "ソ" = 83 5C (a trail byte that is also the backslash); 81 7F is a lead
