@@ -1,5 +1,6 @@
 #include "synth_description.h"
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -128,9 +129,18 @@ bool ParseMelody(const Fields& f, Description& d, std::string& error)
     return true;
 }
 
+// A comment starts with a '#' that begins a word, so sharps in note names stay.
+std::string WithoutComment(const std::string& line)
+{
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    return line;
+}
+
 bool ParseLine(const std::string& line, Description& d, std::string& error)
 {
-    std::istringstream in(line.substr(0, line.find('#')));
+    std::istringstream in(WithoutComment(line));
     std::string kind;
     if (!(in >> kind))
         return true;

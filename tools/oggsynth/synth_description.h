@@ -36,7 +36,7 @@ struct Description {
 //   tone start=0 dur=0.2 freq=880 to=440 amp=0.5 attack=0.01 release=0.1 wave=square pan=0
 //   noise start=0 dur=0.2 amp=0.3 release=0.1 seed=7
 //   melody start=0 step=0.25 amp=0.3 wave=triangle notes=C5,E5,G5,-,C6
-// '#' starts a comment.
+// A '#' at the start of a word starts a comment.
 bool ParseDescription(const std::string& text, Description& out, std::string& error);
 
 } // namespace oggsynth
