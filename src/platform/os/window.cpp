@@ -16,7 +16,9 @@ struct Window {
     bool destroyed = false;
     // Full screen made by covering the desktop, where nothing manages window frames.
     bool coversDesktop = false;
-    // The outer rectangle last asked for; applied again once the borders are known.
+    // The frame (top, left, bottom, right) the client area was last placed for.
+    int frame[4] = {};
+    // The outer rectangle last asked for; applied again when the frame changes.
     int x = 0;
     int y = 0;
     int width = 0;
@@ -74,16 +76,37 @@ SDL_Window* CreateSdlWindow(const std::string& title, int x, int y, int width, i
     return sdl;
 }
 
+struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+Frame CurrentFrame(const Window* window)
+{
+    Frame f;
+    if (SDL_GetWindowBordersSize(window->sdl, &f.top, &f.left, &f.bottom, &f.right) != 0)
+        f = Frame {};
+    return f;
+}
+
 // Places the client area so that the frame around it fills the outer rectangle.
 void ApplyOuterRect(Window* window)
 {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
-    const int clientWidth = std::max(1, window->width - left - right);
-    const int clientHeight = std::max(1, window->height - top - bottom);
+    const Frame f = CurrentFrame(window);
+    window->frame[0] = f.top;
+    window->frame[1] = f.left;
+    window->frame[2] = f.bottom;
+    window->frame[3] = f.right;
+    const int clientWidth = std::max(1, window->width - f.left - f.right);
+    const int clientHeight = std::max(1, window->height - f.top - f.bottom);
     SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
-    SDL_SetWindowPosition(window->sdl, window->x + left, window->y + top);
+    SDL_SetWindowPosition(window->sdl, window->x + f.left, window->y + f.top);
+}
+
+bool FrameChanged(const Window* window)
+{
+    const Frame f = CurrentFrame(window);
+    return f.top != window->frame[0] || f.left != window->frame[1] || f.bottom != window->frame[2]
+        || f.right != window->frame[3];
 }
 
 bool IsLive(const Window* window)
@@ -133,8 +156,17 @@ void ShowWindow(Window* window)
     if (!IsLive(window))
         return;
     SDL_ShowWindow(window->sdl);
-    // The frame is known only once the window is on screen.
     ApplyOuterRect(window);
+}
+
+void RefitWindowFrames()
+{
+    for (Window* window : Windows()) {
+        const bool windowed = IsLive(window) && !window->coversDesktop
+            && !(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN);
+        if (windowed && FrameChanged(window))
+            ApplyOuterRect(window);
+    }
 }
 
 bool MoveWindow(Window* window, int x, int y, int outerWidth, int outerHeight)

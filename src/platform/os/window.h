@@ -37,6 +37,11 @@ Window* CreateWindow(const char* titleCp932, int x, int y, int outerWidth, int o
 
 void ShowWindow(Window* window);
 
+// Places again, within the outer rectangle last asked for, every windowed window whose
+// frame has changed since (a window manager adds the frame some time after the window is
+// shown, and again after full screen). The message pump calls it.
+void RefitWindowFrames();
+
 // Moves and sizes the outer rectangle. False when the window is destroyed.
 bool MoveWindow(Window* window, int x, int y, int outerWidth, int outerHeight);
 

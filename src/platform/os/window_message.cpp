@@ -74,6 +74,7 @@ void TakeSystemEvents()
         input::ProcessEvent(event);
         Translate(event);
     }
+    RefitWindowFrames();
 }
 
 // Drops messages whose window has been destroyed since they were queued.
