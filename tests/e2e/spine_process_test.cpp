@@ -17,11 +17,12 @@ namespace {
 // The game binary started in a temp directory, headless, with its own instance lock.
 class GameProcess {
 public:
-    GameProcess(const testsupport::TempDir& dir, const std::string& replayFile)
+    GameProcess(const testsupport::TempDir& dir, const std::string& replayFile,
+        const std::string& videoDriver = "dummy")
         : errPath_((dir / ("stderr-" + std::to_string(counter++))).string())
     {
         // Everything the child needs is prepared before the fork.
-        std::vector<std::string> env = { "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+        std::vector<std::string> env = { "SDL_VIDEODRIVER=" + videoDriver, "SDL_AUDIODRIVER=dummy",
             "VALNERIA_NONINTERACTIVE=1", "VALNERIA_LOCK_PATH=" + (dir / "instance.lock").string() };
         if (!replayFile.empty())
             env.push_back("VALNERIA_INPUT_REPLAY=" + replayFile);
@@ -137,6 +138,13 @@ TEST_F(GameProcessTest, EscapeEndsTheGameWithExitCodeZero)
     GameProcess game(dir, Replay("10\n3 1\n"));
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.waitForExit(), 0) << game.stderrText();
+}
+
+TEST_F(GameProcessTest, NoWindowMeansExitCodeOne)
+{
+    GameProcess game(dir, Replay("3 1\n"), "no-such-video-driver");
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.waitForExit(), 1) << game.stderrText();
 }
 
 TEST_F(GameProcessTest, TerminationRequestTakesTheClosePath)

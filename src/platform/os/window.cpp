@@ -9,6 +9,15 @@
 #include <vector>
 
 namespace plat {
+namespace {
+
+// The window frame's thickness on each side; all zero where there is none.
+struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+} // namespace
 
 struct Window {
     SDL_Window* sdl = nullptr;
@@ -16,8 +25,8 @@ struct Window {
     bool destroyed = false;
     // Full screen made by covering the desktop, where nothing manages window frames.
     bool coversDesktop = false;
-    // The frame (top, left, bottom, right) the client area was last placed for.
-    int frame[4] = {};
+    // The frame the client area was last placed for.
+    Frame frame;
     // The outer rectangle last asked for; applied again when the frame changes.
     int x = 0;
     int y = 0;
@@ -76,10 +85,6 @@ SDL_Window* CreateSdlWindow(const std::string& title, int x, int y, int width, i
     return sdl;
 }
 
-struct Frame {
-    int top = 0, left = 0, bottom = 0, right = 0;
-};
-
 Frame CurrentFrame(const Window* window)
 {
     Frame f;
@@ -92,10 +97,7 @@ Frame CurrentFrame(const Window* window)
 void ApplyOuterRect(Window* window)
 {
     const Frame f = CurrentFrame(window);
-    window->frame[0] = f.top;
-    window->frame[1] = f.left;
-    window->frame[2] = f.bottom;
-    window->frame[3] = f.right;
+    window->frame = f;
     const int clientWidth = std::max(1, window->width - f.left - f.right);
     const int clientHeight = std::max(1, window->height - f.top - f.bottom);
     SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
@@ -104,9 +106,7 @@ void ApplyOuterRect(Window* window)
 
 bool FrameChanged(const Window* window)
 {
-    const Frame f = CurrentFrame(window);
-    return f.top != window->frame[0] || f.left != window->frame[1] || f.bottom != window->frame[2]
-        || f.right != window->frame[3];
+    return !(CurrentFrame(window) == window->frame);
 }
 
 bool IsLive(const Window* window)
@@ -119,11 +119,7 @@ bool IsLive(const Window* window)
 bool LacksWindowManager(const Window* window)
 {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0)
-        return false;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    return SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) == 0 && top == 0 && left == 0
-        && bottom == 0 && right == 0;
+    return driver && std::strcmp(driver, "x11") == 0 && CurrentFrame(window) == Frame {};
 }
 
 void CoverDesktop(Window* window, const Size& desktop)
