@@ -1,0 +1,190 @@
+#include "x_writer.h"
+
+#include "platform/d3dx/animation_quaternion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace xrig {
+
+namespace {
+
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+std::string Num(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v == 0.0f ? 0.0f : v);
+    return buf;
+}
+
+std::string MatrixText(const dx::Matrix& m)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            s += Num(m.m[i][j]) + (i == 3 && j == 3 ? ";;" : ",");
+    return s;
+}
+
+dx::Vec3 BonePosition(const Rig& rig, int bone) { return rig.bones[bone].offset; }
+
+dx::Vec3 LocalOffset(const Rig& rig, int bone)
+{
+    const RigBone& b = rig.bones[bone];
+    return b.parent < 0 ? b.offset : b.offset - BonePosition(rig, b.parent);
+}
+
+// Influences of a vertex as (bone, weight), weights above zero only.
+std::vector<std::pair<int, float>> Influences(const RigVertex& v)
+{
+    std::vector<std::pair<int, float>> in;
+    if (1.0f - v.blend > 0.0f)
+        in.push_back({ v.bone, 1.0f - v.blend });
+    if (v.bone2 >= 0 && v.blend > 0.0f)
+        in.push_back({ v.bone2, v.blend });
+    return in;
+}
+
+void WriteList(std::string* out, size_t count, const std::function<std::string(size_t)>& item)
+{
+    for (size_t i = 0; i < count; ++i)
+        *out += "    " + item(i) + (i + 1 == count ? ";\n" : ",\n");
+}
+
+void WriteMaterials(const Rig& rig, const RigMesh& mesh, std::string* out)
+{
+    *out += "  MeshMaterialList {\n    " + std::to_string(rig.materials.size()) + ";\n    "
+        + std::to_string(mesh.faces.size()) + ";\n";
+    WriteList(out, mesh.faces.size(), [&](size_t f) { return std::to_string(mesh.faces[f].material); });
+    for (const RigMaterial& m : rig.materials) {
+        *out += "    Material " + m.name + " {\n      " + Num(m.rgba[0]) + ";" + Num(m.rgba[1]) + ";" + Num(m.rgba[2])
+            + ";" + Num(m.rgba[3]) + ";;\n      8.0;\n      0.2;0.2;0.2;;\n      " + Num(m.emissive[0]) + ";"
+            + Num(m.emissive[1]) + ";" + Num(m.emissive[2]) + ";;\n";
+        if (!m.texture.empty())
+            *out += "      TextureFilename { \"" + m.texture + "\"; }\n";
+        *out += "    }\n";
+    }
+    *out += "  }\n";
+}
+
+void WriteSkin(const Rig& rig, const RigMesh& mesh, std::string* out)
+{
+    std::map<int, std::vector<std::pair<uint32_t, float>>> perBone;
+    size_t maxPerVertex = 1;
+    for (uint32_t v = 0; v < mesh.vertices.size(); ++v) {
+        auto in = Influences(mesh.vertices[v]);
+        maxPerVertex = std::max(maxPerVertex, in.size());
+        for (auto [bone, weight] : in)
+            perBone[bone].push_back({ v, weight });
+    }
+    size_t maxPerFace = 1;
+    for (const RigFace& f : mesh.faces) {
+        std::set<int> bones;
+        for (uint32_t c : f.corners)
+            for (auto [bone, weight] : Influences(mesh.vertices[c]))
+                bones.insert(bone);
+        maxPerFace = std::max(maxPerFace, bones.size());
+    }
+    *out += "  XSkinMeshHeader { " + std::to_string(maxPerVertex) + "; " + std::to_string(maxPerFace) + "; "
+        + std::to_string(perBone.size()) + "; }\n";
+    for (const auto& [bone, weights] : perBone) {
+        dx::Vec3 p = BonePosition(rig, bone);
+        *out += "  SkinWeights {\n    \"" + rig.bones[bone].name + "\";\n    " + std::to_string(weights.size()) + ";\n";
+        WriteList(out, weights.size(), [&](size_t i) { return std::to_string(weights[i].first); });
+        WriteList(out, weights.size(), [&](size_t i) { return Num(weights[i].second); });
+        *out += "    " + MatrixText(dx::MatrixTranslation(-p.x, -p.y, -p.z)) + "\n  }\n";
+    }
+}
+
+void WriteMesh(const Rig& rig, const RigMesh& mesh, const std::string& name, std::string* out)
+{
+    const auto& v = mesh.vertices;
+    auto faceText = [&](size_t f) {
+        std::string s = std::to_string(mesh.faces[f].corners.size()) + ";";
+        for (size_t k = 0; k < mesh.faces[f].corners.size(); ++k)
+            s += (k ? "," : "") + std::to_string(mesh.faces[f].corners[k]);
+        return s + ";";
+    };
+    *out += "Mesh " + name + " {\n    " + std::to_string(v.size()) + ";\n";
+    WriteList(out, v.size(), [&](size_t i) { return Num(v[i].position.x) + ";" + Num(v[i].position.y) + ";" + Num(v[i].position.z) + ";"; });
+    *out += "    " + std::to_string(mesh.faces.size()) + ";\n";
+    WriteList(out, mesh.faces.size(), faceText);
+    *out += "  MeshNormals {\n    " + std::to_string(v.size()) + ";\n";
+    WriteList(out, v.size(), [&](size_t i) { return Num(v[i].normal.x) + ";" + Num(v[i].normal.y) + ";" + Num(v[i].normal.z) + ";"; });
+    *out += "    " + std::to_string(mesh.faces.size()) + ";\n";
+    WriteList(out, mesh.faces.size(), faceText);
+    *out += "  }\n  MeshTextureCoords {\n    " + std::to_string(v.size()) + ";\n";
+    WriteList(out, v.size(), [&](size_t i) { return Num(v[i].uv.x) + ";" + Num(v[i].uv.y) + ";"; });
+    *out += "  }\n";
+    WriteMaterials(rig, mesh, out);
+    if (!rig.stage)
+        WriteSkin(rig, mesh, out);
+    *out += "}\n";
+}
+
+void WriteBoneFrames(const Rig& rig, int parent, int depth, std::string* out)
+{
+    std::string indent(depth * 2, ' ');
+    for (size_t b = 0; b < rig.bones.size(); ++b) {
+        if (rig.bones[b].parent != parent)
+            continue;
+        dx::Vec3 o = LocalOffset(rig, static_cast<int>(b));
+        *out += indent + "Frame " + rig.bones[b].name + " {\n" + indent + "  FrameTransformMatrix { "
+            + MatrixText(dx::MatrixTranslation(o.x, o.y, o.z)) + " }\n";
+        WriteBoneFrames(rig, static_cast<int>(b), depth + 1, out);
+        *out += indent + "}\n";
+    }
+}
+
+std::string RotationKey(const RigKey& k, unsigned ticks)
+{
+    dx::Matrix r = dx::MatrixRotationYawPitchRoll(k.degrees.y * kDegrees, k.degrees.x * kDegrees, k.degrees.z * kDegrees);
+    dx::Quaternion q = dx::QuaternionRotationMatrix(r);
+    unsigned time = static_cast<unsigned>(k.seconds * ticks + 0.5f);
+    return std::to_string(time) + ";4;" + Num(q.w) + "," + Num(q.x) + "," + Num(q.y) + "," + Num(q.z) + ";;";
+}
+
+void WriteMotion(const Rig& rig, size_t index, std::string* out)
+{
+    const RigMotion& m = rig.motions[index];
+    *out += "AnimationSet Motion" + std::to_string(index) + "_" + m.name + " {\n";
+    std::vector<int> bones;
+    for (const RigKey& k : m.keys)
+        if (std::find(bones.begin(), bones.end(), k.bone) == bones.end())
+            bones.push_back(k.bone);
+    for (int bone : bones) {
+        std::vector<RigKey> keys;
+        std::copy_if(m.keys.begin(), m.keys.end(), std::back_inserter(keys), [&](const RigKey& k) { return k.bone == bone; });
+        std::stable_sort(keys.begin(), keys.end(), [](const RigKey& a, const RigKey& b) { return a.seconds < b.seconds; });
+        *out += "  Animation {\n    { " + rig.bones[bone].name + " }\n    AnimationKey {\n      0;\n      "
+            + std::to_string(keys.size()) + ";\n";
+        for (size_t i = 0; i < keys.size(); ++i)
+            *out += "      " + RotationKey(keys[i], rig.ticksPerSecond) + (i + 1 == keys.size() ? ";\n" : ",\n");
+        *out += "    }\n  }\n";
+    }
+    *out += "}\n";
+}
+
+} // namespace
+
+std::string WriteX(const Rig& rig, const RigMesh& mesh, const std::string& sourceName)
+{
+    std::string out = "xof 0303txt 0032\n// Written by xrig from " + sourceName + ".\n";
+    const char* frame = rig.stage ? "Stage" : "Root";
+    if (!rig.stage)
+        out += "AnimTicksPerSecond { " + std::to_string(rig.ticksPerSecond) + "; }\n";
+    out += std::string("Frame ") + frame + " {\n  FrameTransformMatrix { " + MatrixText(dx::Matrix::Identity()) + " }\n";
+    WriteMesh(rig, mesh, rig.stage ? "Stage" : "Body", &out);
+    if (!rig.stage)
+        WriteBoneFrames(rig, -1, 1, &out);
+    out += "}\n";
+    for (size_t m = 0; m < rig.motions.size(); ++m)
+        WriteMotion(rig, m, &out);
+    return out;
+}
+
+} // namespace xrig
