@@ -58,12 +58,14 @@ bool OggDecoder::SetSource(const sp<OggVorbisResource>& source)
     rate_ = static_cast<int32_t>(info->rate);
     bits_ = 16;
     ready_ = true;
+    atStart_ = true;
     return true;
 }
 
 long OggDecoder::ReadSome(char* at, int32_t room)
 {
     int link = 0;
+    atStart_ = false;
     return ov_read(&source_->GetFile(), at, std::min(kReadBytes, room), 0, 2, 1, &link);
 }
 
@@ -93,7 +95,7 @@ bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
             continue;
         if (n <= 0) {
             // The end of the stream, or an error treated as its end.
-            if (loop_ && !justRewound && ov_time_seek(&source_->GetFile(), 0.0) == 0) {
+            if (loop_ && !justRewound && SeekToStart()) {
                 justRewound = true;
                 continue;
             }
@@ -110,10 +112,17 @@ bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
     return true;
 }
 
+bool OggDecoder::SeekToStart()
+{
+    if (!atStart_ && ov_time_seek(&source_->GetFile(), 0.0) == 0)
+        atStart_ = true;
+    return atStart_;
+}
+
 void OggDecoder::Rewind()
 {
     if (ready_)
-        ov_time_seek(&source_->GetFile(), 0.0);
+        SeekToStart();
 }
 
 sp<PCMDecoder> OggDecoder::Clone() const

@@ -50,8 +50,12 @@ private:
     // One vorbisfile read into the buffer: bytes read, 0 at the end of the stream, or a
     // negative error.
     long ReadSome(char* at, int32_t room);
+    bool SeekToStart();
 
     sp<OggVorbisResource> source_;
+    // Nothing has been read since the stream was opened or rewound, so a rewind (a
+    // costly seek in vorbisfile) has nothing to do.
+    bool atStart_ = false;
 };
 
 } // namespace Dix

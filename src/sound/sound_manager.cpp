@@ -74,7 +74,7 @@ cOggSound* cSoundManager::PlaySe(const char* name)
     SoundChannelEntry& entry = seChannels_[seCursor_];
     seCursor_ = (seCursor_ + 1) % kSeChannels;
     cOggSound* sound = entry.sound.get();
-    sound->Streamer().StopAndRewind();
+    sound->Streamer().StopForReload();
     LoadInto(entry, name);
     return sound;
 }
@@ -122,7 +122,7 @@ cOggSound* cSoundManager::OpenFreeBgm(const char* name)
     for (auto& e : bgmChannels_) {
         if (e.busy || e.sound->Streamer().FadeActive())
             continue;
-        e.sound->Streamer().StopAndRewind();
+        e.sound->Streamer().StopForReload();
         LoadInto(e, name);
         return e.sound.get();
     }

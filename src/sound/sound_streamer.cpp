@@ -272,6 +272,15 @@ void SoundStreamer::StopAndRewind()
     JoinRetired();
 }
 
+void SoundStreamer::StopForReload()
+{
+    std::lock_guard guard(lock_);
+    if (!ready_)
+        return;
+    state_ = kStateStopped;
+    buffer_->Stop();
+}
+
 void SoundStreamer::StopAndRewindLocked()
 {
     if (!ready_)

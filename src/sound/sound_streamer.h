@@ -43,6 +43,9 @@ public:
     bool SetDecoder(const sp<PCMDecoder>& decoder);
     bool Prefill();
     void StopAndRewind();
+    // Stops the sound for a new one to be loaded at once: StopAndRewind without the
+    // prefill, which the load would overwrite.
+    void StopForReload();
     // A fade-in start (loop as given) or a fade-out over ticks 100 ms ticks. False only
     // when a fade-in finds the streamer not ready.
     bool Play(int ticks, bool loop, bool fadeOut);
