@@ -112,22 +112,25 @@ void Capsule(MeshWriter* w, const RigShape& s)
     const dx::Vec3 helper = std::fabs(axis.y) < 0.9f ? dx::Vec3 { 0, 1, 0 } : dx::Vec3 { 1, 0, 0 };
     const dx::Vec3 u = dx::Vec3Normalize(dx::Vec3Cross(helper, axis));
     const dx::Vec3 v = dx::Vec3Cross(axis, u);
-    uint32_t ring[2][kCapsuleSides];
-    for (int end = 0; end < 2; ++end) {
-        const dx::Vec3& c = end ? s.b : s.a;
+    // Rings at both ends and half way, where a two-bone capsule's weights are shared.
+    constexpr int kRings = 3;
+    uint32_t ring[kRings][kCapsuleSides];
+    for (int r = 0; r < kRings; ++r) {
+        const float t = static_cast<float>(r) / (kRings - 1);
+        const dx::Vec3 c = s.a + (s.b - s.a) * t;
         for (int i = 0; i < kCapsuleSides; ++i) {
             float a = kTwoPi * i / kCapsuleSides;
             dx::Vec3 radial = u * std::cos(a) + v * std::sin(a);
-            ring[end][i] = w->Vertex(c + radial * s.radius, radial, { static_cast<float>(i) / kCapsuleSides, float(end) },
-                static_cast<float>(end));
+            ring[r][i] = w->Vertex(c + radial * s.radius, radial, { static_cast<float>(i) / kCapsuleSides, t }, t);
         }
     }
     uint32_t tip0 = w->Vertex(s.a - axis * s.radius, axis * -1.0f, { 0.5f, 0 }, 0.0f);
     uint32_t tip1 = w->Vertex(s.b + axis * s.radius, axis, { 0.5f, 1 }, 1.0f);
     for (int i = 0; i < kCapsuleSides; ++i) {
         int j = (i + 1) % kCapsuleSides;
-        w->Face({ ring[0][i], ring[1][i], ring[1][j], ring[0][j] });
-        w->Face({ tip1, ring[1][j], ring[1][i] });
+        for (int r = 0; r + 1 < kRings; ++r)
+            w->Face({ ring[r][i], ring[r + 1][i], ring[r + 1][j], ring[r][j] });
+        w->Face({ tip1, ring[kRings - 1][j], ring[kRings - 1][i] });
         w->Face({ tip0, ring[0][i], ring[0][j] });
     }
 }

@@ -28,7 +28,7 @@ struct RigMesh {
 
 // The shapes of a rig in model space: boxes (six outward faces), rooms (four inward walls),
 // floors and ramps (one upward face) as quads; capsules as eight-sided prisms with pointed
-// ends, their vertices blended along the axis when the capsule names two bones.
+// ends, whose vertices blend along the axis when the capsule names two bones.
 RigMesh BuildGeometry(const Rig& rig);
 
 } // namespace xrig
