@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "archive_fixture.h"
+#include "graphics/camera.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/ordering_table.h"
+#include "graphics/shader_effect.h"
+#include "platform/gpu/driver.h"
+#include "platform/gpu/recording_backend.h"
+
+namespace graphicstest {
+
+// The one graphics manager on the recording backend, in a temporary working folder whose
+// data/Data1.dat holds the start-up effects and the given members.
+class GraphicsFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Start({}); }
+    void TearDown() override { Stop(); }
+
+    void Start(const std::vector<Member>& extra)
+    {
+        folder = std::make_unique<testsupport::TempDir>(true);
+        std::vector<Member> members = StartupEffects();
+        members.insert(members.end(), extra.begin(), extra.end());
+        folder->write("data/Data1.dat", ArchiveBytes(members));
+        gpu::GetDriverTestConfig() = {};
+        gpu::GetDriverTestConfig().forceRecording = true;
+        ASSERT_EQ(gm().CreateDevice(1280, 720, 1), 1);
+        Camera* cams = GetCameras();
+        for (int i = 0; i < kCameraCount; ++i) {
+            cams[i].Reset();
+            cams[i].active = 0;
+        }
+        Camera ortho;
+        ortho.SetOrtho2D();
+        AllocateCamera(ortho);
+        Camera perspective;
+        AllocateCamera(perspective);
+        cams[1].SetDefault3D(0.7853982f);
+        gm().matrix2D = dx::MatrixTranslation(-640, -360, 0);
+    }
+
+    void Stop()
+    {
+        gm().ReleaseAllSprites();
+        gm().ReleaseAllTextures();
+        gm().Release();
+        gm().spriteEffect = nullptr;
+        GetShaderEffects().Clear();
+        gpu::GetDriverTestConfig() = {};
+        folder.reset();
+    }
+
+    static cGraphicsManager& gm() { return g_graphicsManager; }
+    gpu::RecordingBackend& log() { return static_cast<gpu::RecordingBackend&>(gm().device->backend()); }
+
+    std::unique_ptr<testsupport::TempDir> folder;
+};
+
+}  // namespace graphicstest
