@@ -65,9 +65,8 @@ Frame Second {
 )";
 }
 
-// Builds frames and containers as a loader's user would, counting them; can be told to fail
-// the Nth creation.
-class CountingAllocator : public dx::AllocateHierarchy {
+// Plain frames and containers, counted; can be told to fail the Nth creation.
+class CountingAllocator : public dx::PlainAllocateHierarchy {
 public:
     int framesCreated = 0;
     int framesDestroyed = 0;
@@ -81,12 +80,9 @@ public:
     {
         if (ShouldFail())
             return gpu::kOutOfMemory;
-        auto* f = new dx::Frame;
-        f->name = name ? name : "";
-        creationOrder.push_back("frame " + f->name);
         ++framesCreated;
-        *out = f;
-        return gpu::kOk;
+        creationOrder.push_back(std::string("frame ") + (name ? name : ""));
+        return PlainAllocateHierarchy::CreateFrame(name, out);
     }
 
     gpu::Result CreateMeshContainer(const char* name, const dx::MeshData& meshData, const dx::XMaterial* materials,
@@ -95,31 +91,23 @@ public:
     {
         if (ShouldFail())
             return gpu::kOutOfMemory;
-        auto* c = new dx::MeshContainer;
-        c->name = name ? name : "";
-        c->meshData = meshData;
-        c->materials.assign(materials, materials + materialCount);
-        c->adjacency.assign(adjacency, adjacency + 3 * meshData.mesh->GetNumFaces());
-        c->skinInfo = skinInfo;
-        creationOrder.push_back("mesh " + c->name);
-        materialCounts.push_back(materialCount);
         ++containersCreated;
-        *out = c;
-        return gpu::kOk;
+        creationOrder.push_back(std::string("mesh ") + (name ? name : ""));
+        materialCounts.push_back(materialCount);
+        return PlainAllocateHierarchy::CreateMeshContainer(
+            name, meshData, materials, materialCount, adjacency, skinInfo, out);
     }
 
     gpu::Result DestroyFrame(dx::Frame* frame) override
     {
         ++framesDestroyed;
-        delete frame;
-        return gpu::kOk;
+        return PlainAllocateHierarchy::DestroyFrame(frame);
     }
 
     gpu::Result DestroyMeshContainer(dx::MeshContainer* container) override
     {
         ++containersDestroyed;
-        delete container;
-        return gpu::kOk;
+        return PlainAllocateHierarchy::DestroyMeshContainer(container);
     }
 
 private:

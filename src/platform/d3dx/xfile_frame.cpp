@@ -21,6 +21,44 @@ void CollectPoints(const Frame* frame, const Matrix& parent, std::vector<Vec3>* 
 
 } // namespace
 
+gpu::Result PlainAllocateHierarchy::CreateFrame(const char* name, Frame** out)
+{
+    auto* frame = new Frame;
+    frame->name = name ? name : "";
+    *out = frame;
+    return gpu::kOk;
+}
+
+gpu::Result PlainAllocateHierarchy::CreateMeshContainer(const char* name, const MeshData& meshData,
+    const XMaterial* materials, uint32_t materialCount, const uint32_t* adjacency,
+    const std::shared_ptr<SkinInfo>& skinInfo, MeshContainer** out)
+{
+    if (!meshData.mesh)
+        return gpu::kInvalidCall;
+    auto* c = new MeshContainer;
+    c->name = name ? name : "";
+    c->meshData = meshData;
+    if (materials)
+        c->materials.assign(materials, materials + materialCount);
+    if (adjacency)
+        c->adjacency.assign(adjacency, adjacency + 3 * static_cast<size_t>(meshData.mesh->GetNumFaces()));
+    c->skinInfo = skinInfo;
+    *out = c;
+    return gpu::kOk;
+}
+
+gpu::Result PlainAllocateHierarchy::DestroyFrame(Frame* frame)
+{
+    delete frame;
+    return gpu::kOk;
+}
+
+gpu::Result PlainAllocateHierarchy::DestroyMeshContainer(MeshContainer* container)
+{
+    delete container;
+    return gpu::kOk;
+}
+
 gpu::Result FrameDestroy(Frame* root, AllocateHierarchy* allocator)
 {
     while (root) {

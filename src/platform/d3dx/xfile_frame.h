@@ -59,6 +59,18 @@ public:
     virtual gpu::Result DestroyMeshContainer(MeshContainer* container) = 0;
 };
 
+// Makes plain Frame and MeshContainer objects holding what the loader passes: for users that
+// need nothing of their own in them (tools, measurements).
+class PlainAllocateHierarchy : public AllocateHierarchy {
+public:
+    gpu::Result CreateFrame(const char* name, Frame** out) override;
+    gpu::Result CreateMeshContainer(const char* name, const MeshData& meshData, const XMaterial* materials,
+        uint32_t materialCount, const uint32_t* adjacency, const std::shared_ptr<SkinInfo>& skinInfo,
+        MeshContainer** out) override;
+    gpu::Result DestroyFrame(Frame* frame) override;
+    gpu::Result DestroyMeshContainer(MeshContainer* container) override;
+};
+
 // Frees a tree (children and siblings included) through the allocator, containers first.
 gpu::Result FrameDestroy(Frame* root, AllocateHierarchy* allocator);
 
