@@ -28,6 +28,8 @@ struct DemoModel {
     std::vector<const char*> joints;
 };
 
+void PrintTo(const DemoModel& m, std::ostream* os) { *os << m.name; }
+
 class XFileDemoModel : public ::testing::TestWithParam<DemoModel> {
 protected:
     testsupport::TempDir dir;

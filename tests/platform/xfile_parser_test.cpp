@@ -21,6 +21,8 @@ struct BadFile {
     const char* reasonPart;
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.label; }
+
 class XFileRejects : public ::testing::TestWithParam<BadFile> { };
 
 TEST_P(XFileRejects, WithAReasonAndWithoutTouchingTheAllocator)

@@ -1,0 +1,150 @@
+#include "platform/d3dx/mesh.h"
+#include "platform/d3dx/mesh_builder.h"
+#include "platform/d3dx/xfile_loader.h"
+#include "xfile_test_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kXyz = gpu::kFvfXyz;
+constexpr uint32_t kNormal = gpu::kFvfNormal;
+constexpr uint32_t kDiffuse = gpu::kFvfDiffuse;
+constexpr uint32_t kTex = gpu::kFvfTex1;
+const uint32_t kBlended = dx::FvfXyzB(3) | dx::kFvfLastBetaUByte4 | kNormal | kTex;
+
+TEST(XFileMesh, VertexLayoutsFollowTheFormatOrder)
+{
+    struct Case {
+        uint32_t fvf;
+        uint32_t stride;
+        int normal, diffuse, texcoord;
+    };
+    const Case cases[] = {
+        { kXyz | kNormal | kTex, 32, 12, -1, 24 },
+        { kXyz | kNormal | kDiffuse | kTex, 36, 12, 24, 28 },
+        { kXyz, 12, -1, -1, -1 },
+        { kBlended, 44, 24, -1, 36 }, // two weights and the index bytes after the position
+        { dx::FvfXyzB(1) | dx::kFvfLastBetaUByte4 | kNormal, 28, 16, -1, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fvf);
+        dx::FvfLayout l = dx::GetFvfLayout(c.fvf);
+        EXPECT_EQ(dx::FvfVertexSize(c.fvf), c.stride);
+        EXPECT_EQ(l.normal, c.normal);
+        EXPECT_EQ(l.diffuse, c.diffuse);
+        EXPECT_EQ(l.texcoord, c.texcoord);
+    }
+    EXPECT_FALSE(dx::FvfSupported(kNormal)); // no position
+    EXPECT_FALSE(dx::FvfSupported(dx::FvfXyzB(5))); // five weights do not fit one element
+    EXPECT_FALSE(dx::Mesh::Create(1, 65536, dx::kMeshManaged, kXyz));
+    EXPECT_TRUE(dx::Mesh::Create(1, 65535, dx::kMeshManaged, kXyz));
+}
+
+TEST(XFileMesh, DeclarationOfABlendedFormatAndItsRetyping)
+{
+    auto mesh = dx::Mesh::Create(1, 3, dx::kMeshManaged, kBlended);
+    ASSERT_TRUE(mesh);
+    const auto& decl = mesh->GetDeclaration();
+    ASSERT_EQ(decl.size(), 5u);
+    EXPECT_EQ(decl[1].usage, gpu::DeclUsage::BlendWeight);
+    EXPECT_EQ(decl[1].type, gpu::DeclType::Float2);
+    EXPECT_EQ(decl[1].offset, 12);
+    EXPECT_EQ(decl[2].usage, gpu::DeclUsage::BlendIndices);
+    EXPECT_EQ(decl[2].type, gpu::DeclType::UByte4);
+    EXPECT_EQ(decl[2].offset, 20);
+
+    auto retyped = decl;
+    retyped[2].type = gpu::DeclType::Color;
+    EXPECT_EQ(mesh->UpdateSemantics(retyped), gpu::kOk);
+    EXPECT_EQ(mesh->GetDeclaration()[2].type, gpu::DeclType::Color);
+    auto outside = decl;
+    outside[4].offset = 40; // a float2 at 40 ends past the 44-byte vertex
+    EXPECT_EQ(mesh->UpdateSemantics(outside), gpu::kFail);
+    EXPECT_EQ(mesh->GetDeclaration()[2].type, gpu::DeclType::Color);
+}
+
+TEST(XFileMesh, CloneToAnotherFormatKeepsSharedPartsAndFillsNewOnes)
+{
+    auto src = dx::Mesh::Create(1, 3, dx::kMeshManaged, kBlended | kDiffuse);
+    ASSERT_TRUE(src);
+    const dx::FvfLayout& l = src->Layout();
+    for (uint32_t v = 0; v < 3; ++v) {
+        uint8_t* p = src->VertexData() + v * l.stride;
+        src->SetPosition(v, { float(v), 1, 2 });
+        src->SetNormal(v, { 0, 1, 0 });
+        const float weights[2] = { 0.25f, 0.5f };
+        const uint8_t indices[4] = { 3, 1, 2, 0 };
+        const uint32_t colour = 0x11223344u;
+        const float uv[2] = { 0.5f, float(v) };
+        std::memcpy(p + l.betaOffset, weights, 8);
+        std::memcpy(p + l.betaOffset + 8, indices, 4);
+        std::memcpy(p + l.diffuse, &colour, 4);
+        std::memcpy(p + l.texcoord, uv, 8);
+    }
+    const uint16_t tri[3] = { 0, 1, 2 };
+    std::memcpy(src->IndexData(), tri, sizeof tri);
+    src->AttributeData()[0] = 5;
+    src->SortFacesByAttribute();
+
+    // The skinned path's re-format: the colour goes, everything else stays.
+    auto clone = src->CloneMeshFVF(dx::kMeshManaged, kBlended);
+    ASSERT_TRUE(clone);
+    const dx::FvfLayout& c = clone->Layout();
+    EXPECT_EQ(c.stride, 44u);
+    for (uint32_t v = 0; v < 3; ++v) {
+        const uint8_t* p = clone->VertexData() + v * c.stride;
+        EXPECT_FLOAT_EQ(clone->Position(v).x, float(v));
+        EXPECT_FLOAT_EQ(clone->Normal(v).y, 1.0f);
+        float w[2];
+        uint8_t idx[4];
+        float uv[2];
+        std::memcpy(w, p + c.betaOffset, 8);
+        std::memcpy(idx, p + c.betaOffset + 8, 4);
+        std::memcpy(uv, p + c.texcoord, 8);
+        EXPECT_FLOAT_EQ(w[1], 0.5f);
+        EXPECT_EQ(idx[0], 3);
+        EXPECT_EQ(idx[2], 2);
+        EXPECT_FLOAT_EQ(uv[1], float(v));
+    }
+    EXPECT_EQ(clone->GetAttributeTable().at(0).attribId, 5u);
+    EXPECT_EQ(clone->IndexData()[2], 2);
+
+    // Adding a colour gives white; a plain position mesh drops the rest.
+    auto plain = dx::Mesh::Create(1, 3, dx::kMeshManaged, kXyz);
+    auto coloured = plain->CloneMeshFVF(dx::kMeshManaged, kXyz | kDiffuse);
+    uint32_t colour = 0;
+    std::memcpy(&colour, coloured->VertexData() + coloured->Layout().diffuse, 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(src->CloneMeshFVF(dx::kMeshManaged, kXyz)->GetNumBytesPerVertex(), 12u);
+    EXPECT_FALSE(src->CloneMeshFVF(dx::kMeshManaged, kNormal));
+}
+
+TEST(XFileMesh, ComputedNormalsPointOutOfClockwiseFaces)
+{
+    // A tetrahedron-like corner: three faces around the origin, clockwise seen from outside.
+    const std::string text = std::string(xfixture::kHeader) + R"(
+Mesh Corner {
+  4; 0;0;0;, 1;0;0;, 0;1;0;, 0;0;1;;
+  3; 3;0,2,1;, 3;0,1,3;, 3;0,3,2;;
+}
+)";
+    std::shared_ptr<dx::Mesh> mesh;
+    std::vector<dx::XMaterial> materials;
+    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    EXPECT_EQ(dx::ComputeNormals(mesh.get()), gpu::kInvalidCall); // no room for normals
+    auto withNormals = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF() | kNormal);
+    ASSERT_EQ(dx::ComputeNormals(withNormals.get()), gpu::kOk);
+    // Face 0 (0, 2, 1) lies in z = 0 and faces -z; vertex 1 touches faces in z = 0 and y = 0.
+    dx::Vec3 n1 = withNormals->Normal(1);
+    EXPECT_NEAR(n1.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(n1.y, -0.70710678f, 1e-6f);
+    EXPECT_NEAR(n1.z, -0.70710678f, 1e-6f);
+    dx::Vec3 n0 = withNormals->Normal(0);
+    EXPECT_NEAR(n0.x, -0.57735027f, 1e-6f);
+    EXPECT_NEAR(n0.z, -0.57735027f, 1e-6f);
+}
+
+} // namespace
