@@ -6,7 +6,6 @@
 #include "platform/audio/sound_buffer.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <vector>
 

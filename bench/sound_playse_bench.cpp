@@ -7,7 +7,6 @@
 #include "sound/sound_tables.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -7,8 +7,7 @@ namespace Dix {
 
 // Shared owner of a heap object, or of a heap char array: the object is deleted exactly
 // once, when its last holder lets go. Holders of a derived type convert to the base.
-template <class T>
-class sp {
+template <class T> class sp {
 public:
     sp() = default;
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -40,8 +39,7 @@ public:
     long use_count() const { return ptr_.use_count(); }
 
 private:
-    template <class U>
-    friend class sp;
+    template <class U> friend class sp;
 
     std::shared_ptr<T> ptr_;
 };
@@ -49,8 +47,7 @@ private:
 // Shared holder of an interface pointer. Reset adopts the caller's reference; copying by
 // assignment takes one more (AddRef). It never calls Release: owners release what they
 // own explicitly.
-template <class T>
-class Com_ptr {
+template <class T> class Com_ptr {
 public:
     Com_ptr()
         : cell_(std::make_shared<T*>(nullptr))

@@ -34,7 +34,10 @@ bool PCMDecoder::GetWaveFormat(plat::audio::WaveFormat& f) const
     return true;
 }
 
-OggDecoder::OggDecoder(const sp<OggVorbisResource>& source) { SetSource(source); }
+OggDecoder::OggDecoder(const sp<OggVorbisResource>& source)
+{
+    SetSource(source);
+}
 
 OggDecoder::~OggDecoder()
 {

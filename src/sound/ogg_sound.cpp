@@ -7,7 +7,10 @@ cOggSound::cOggSound(Dix::WorkerMode mode)
 {
 }
 
-cOggSound::~cOggSound() { streamer_.StopThread(); }
+cOggSound::~cOggSound()
+{
+    streamer_.StopThread();
+}
 
 void cOggSound::Load(plat::audio::Device* device, const char* name)
 {

@@ -5,9 +5,15 @@
 
 namespace Dix {
 
-OggVorbisResource::OggVorbisResource() { std::memset(&file_, 0, sizeof file_); }
+OggVorbisResource::OggVorbisResource()
+{
+    std::memset(&file_, 0, sizeof file_);
+}
 
-OggVorbisResource::~OggVorbisResource() { CloseFile(); }
+OggVorbisResource::~OggVorbisResource()
+{
+    CloseFile();
+}
 
 void OggVorbisResource::CloseFile()
 {
@@ -16,11 +22,20 @@ void OggVorbisResource::CloseFile()
     ready_ = false;
 }
 
-void OggVorbisResource::Clear() { CloseFile(); }
+void OggVorbisResource::Clear()
+{
+    CloseFile();
+}
 
-OggVorbisMemory::OggVorbisMemory(const void* bytes, int32_t size, const char* name) { Load(bytes, size, name); }
+OggVorbisMemory::OggVorbisMemory(const void* bytes, int32_t size, const char* name)
+{
+    Load(bytes, size, name);
+}
 
-OggVorbisMemory::~OggVorbisMemory() { Clear(); }
+OggVorbisMemory::~OggVorbisMemory()
+{
+    Clear();
+}
 
 void OggVorbisMemory::Clear()
 {
@@ -116,8 +131,14 @@ int OggVorbisMemory::Seek(void* source, ogg_int64_t offset, int whence)
     return p >= 0 && p <= self->size_ ? 0 : -1;
 }
 
-long OggVorbisMemory::Tell(void* source) { return static_cast<OggVorbisMemory*>(source)->position_; }
+long OggVorbisMemory::Tell(void* source)
+{
+    return static_cast<OggVorbisMemory*>(source)->position_;
+}
 
-int OggVorbisMemory::Close(void*) { return 0; }
+int OggVorbisMemory::Close(void*)
+{
+    return 0;
+}
 
 } // namespace Dix

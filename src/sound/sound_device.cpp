@@ -13,7 +13,10 @@ cSoundDevice gSoundDevice;
 
 } // namespace
 
-cSoundDevice& GetSoundDevice() { return gSoundDevice; }
+cSoundDevice& GetSoundDevice()
+{
+    return gSoundDevice;
+}
 
 void SoundListener::Init()
 {
@@ -42,9 +45,15 @@ bool SoundListener::SetOrientation(const Vector& f, const Vector& t)
     return listener && audio::Succeeded(listener->SetOrientation(f, t));
 }
 
-cSoundDevice::cSoundDevice() { listener_.Init(); }
+cSoundDevice::cSoundDevice()
+{
+    listener_.Init();
+}
 
-cSoundDevice::~cSoundDevice() { Release(); }
+cSoundDevice::~cSoundDevice()
+{
+    Release();
+}
 
 bool cSoundDevice::Create()
 {

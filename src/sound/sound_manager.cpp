@@ -33,7 +33,10 @@ cSoundManager::cSoundManager(Dix::WorkerMode mode)
     MakeChannels(bgmChannels_, kBgmChannels, mode);
 }
 
-cSoundManager::~cSoundManager() { DeleteChannels(); }
+cSoundManager::~cSoundManager()
+{
+    DeleteChannels();
+}
 
 void cSoundManager::PreloadSe()
 {
@@ -175,10 +178,22 @@ cSoundManager& GetSoundManager()
     return manager;
 }
 
-int32_t PlaySe(const char* name) { return GetSoundManager().PlaySeAndStart(name); }
+int32_t PlaySe(const char* name)
+{
+    return GetSoundManager().PlaySeAndStart(name);
+}
 
-void FadeOutBgm(int32_t ticks) { GetSoundManager().FadeOutBgm(ticks); }
+void FadeOutBgm(int32_t ticks)
+{
+    GetSoundManager().FadeOutBgm(ticks);
+}
 
-void StopBgm() { GetSoundManager().StopCurrentBgm(); }
+void StopBgm()
+{
+    GetSoundManager().StopCurrentBgm();
+}
 
-void FadeOutAllSe() { GetSoundManager().FadeOutAllSe(); }
+void FadeOutAllSe()
+{
+    GetSoundManager().FadeOutAllSe();
+}

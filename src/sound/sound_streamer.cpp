@@ -48,7 +48,10 @@ SoundStreamer::~SoundStreamer()
         device_->Release();
 }
 
-bool SoundStreamer::OnWorkerThread() const { return tCurrentWorker == this; }
+bool SoundStreamer::OnWorkerThread() const
+{
+    return tCurrentWorker == this;
+}
 
 // ---- worker lifetime -------------------------------------------------------------
 
@@ -253,7 +256,8 @@ bool SoundStreamer::PrefillLocked()
     void* region = nullptr;
     uint32_t bytes = 0;
     if (!buffer_ || !Succeeded(buffer_->SetCurrentPosition(0))
-        || !Succeeded(buffer_->Lock(0, 0, &region, &bytes, nullptr, nullptr, plat::audio::kLockEntireBuffer))) {
+        || !Succeeded(
+            buffer_->Lock(0, 0, &region, &bytes, nullptr, nullptr, plat::audio::kLockEntireBuffer))) {
         ResetLocked();
         return false;
     }

@@ -2,10 +2,9 @@
 #include "platform/audio/manual_backend.h"
 #include "platform/audio/sound_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace audio = plat::audio;
@@ -60,7 +59,8 @@ TEST(AudioVolume, GainFollowsHundredthsOfDecibelAndRejectsOutOfRange)
         int32_t volume;
         float gain;
     };
-    for (const Case c : { Case { 0, 1.0f }, { -600, 0.5012f }, { -2000, 0.1f }, { -3000, 0.03162f }, { -10000, 0.0f } })
+    for (const Case c :
+        { Case { 0, 1.0f }, { -600, 0.5012f }, { -2000, 0.1f }, { -3000, 0.03162f }, { -10000, 0.0f } })
         EXPECT_NEAR(audio::GainFromVolume(c.volume), c.gain, 1e-4) << c.volume;
 }
 
@@ -170,7 +170,8 @@ TEST_F(MixerTest, LockRegions)
     for (const Case& c : cases) {
         void *p1 = nullptr, *p2 = nullptr;
         uint32_t n1 = 0, n2 = 0;
-        EXPECT_EQ(b->Lock(c.offset, c.count, &p1, &n1, &p2, &n2, c.flags), c.result) << c.offset << "+" << c.count;
+        EXPECT_EQ(b->Lock(c.offset, c.count, &p1, &n1, &p2, &n2, c.flags), c.result)
+            << c.offset << "+" << c.count;
         if (c.result != audio::Result::Ok)
             continue;
         EXPECT_EQ(n1, c.first);

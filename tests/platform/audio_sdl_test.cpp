@@ -1,11 +1,10 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/sound_buffer.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -71,7 +70,8 @@ TEST(AudioSdl, AWriterNeverRacesTheMixerThread)
         for (int i = 0; i < 200; ++i) {
             void *p1 = nullptr, *p2 = nullptr;
             uint32_t n1 = 0, n2 = 0;
-            if (audio::Succeeded(buffer->Lock(static_cast<uint32_t>(i * 881 % 176400), 88200, &p1, &n1, &p2, &n2, 0))) {
+            if (audio::Succeeded(
+                    buffer->Lock(static_cast<uint32_t>(i * 881 % 176400), 88200, &p1, &n1, &p2, &n2, 0))) {
                 std::memset(p1, i, n1);
                 if (p2)
                     std::memset(p2, i, n2);

@@ -4,9 +4,8 @@
 #include "sound/ogg_decoder.h"
 #include "sound/sound_tables.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "sound/ogg_fixtures.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 
@@ -76,8 +75,8 @@ TEST(OggCacheArchive, ReadsMembersFromDataOne)
     dir.write("src/se/Life.ogg", soundtest::ToneSeconds(0.2));
     dir.write("data1.manifest", std::string("se/Life.ogg se/Life.ogg\n"));
     std::filesystem::create_directories(dir / "data");
-    const std::string command = std::string(VALNERIA_PACK_TOOL) + " --output data/Data1.dat --manifest data1.manifest"
-        + " --search src > /dev/null";
+    const std::string command = std::string(VALNERIA_PACK_TOOL)
+        + " --output data/Data1.dat --manifest data1.manifest" + " --search src > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     cOggCache cache;
     EXPECT_TRUE(cache.Load("se/Life.ogg")->IsReady());

@@ -2,9 +2,8 @@
 #include "sound/ogg_fixtures.h"
 #include "sound/ogg_source.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 
@@ -60,7 +59,8 @@ TEST(OggMemoryCallbacks, SeekMovesWithinTheBytesAndClampsOutside)
     };
     for (const Case& c : cases) {
         Dix::OggVorbisMemory::Seek(src.get(), S / 2, SEEK_SET);
-        EXPECT_EQ(Dix::OggVorbisMemory::Seek(src.get(), c.offset, c.whence), c.result) << c.whence << " " << c.offset;
+        EXPECT_EQ(Dix::OggVorbisMemory::Seek(src.get(), c.offset, c.whence), c.result)
+            << c.whence << " " << c.offset;
         EXPECT_EQ(Dix::OggVorbisMemory::Tell(src.get()), c.position) << c.whence << " " << c.offset;
     }
 }

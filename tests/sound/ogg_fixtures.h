@@ -29,8 +29,8 @@ inline Bytes Synth(const std::string& description)
     const auto in = dir / ("f" + index + ".synth");
     const auto out = dir / ("f" + index + ".ogg");
     dir.write("f" + index + ".synth", description);
-    const std::string command = std::string(VALNERIA_BUILD_DIR "/tools/oggsynth/oggsynth ") + in.string() + " "
-        + out.string();
+    const std::string command
+        = std::string(VALNERIA_BUILD_DIR "/tools/oggsynth/oggsynth ") + in.string() + " " + out.string();
     if (std::system(command.c_str()) != 0)
         return {};
     const auto bytes = testsupport::readFile(out);

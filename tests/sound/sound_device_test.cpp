@@ -3,11 +3,10 @@
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -74,8 +73,8 @@ TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
 {
     testsupport::TempDir dir;
     const auto raw = dir / "mix.raw";
-    const soundtest::Bytes tone = soundtest::Synth(
-        "format rate=44100 channels=1 seconds=0.3\ntone start=0 dur=0.3 freq=1000 amp=0.6 attack=0.001 release=0.001\n");
+    const soundtest::Bytes tone = soundtest::Synth("format rate=44100 channels=1 seconds=0.3\ntone start=0 "
+                                                   "dur=0.3 freq=1000 amp=0.6 attack=0.001 release=0.001\n");
     GetTextureManager().ClearOggCache();
     GetTextureManager().OggCache().SetMemberReader([&tone](const char* name, std::vector<uint8_t>& bytes) {
         bytes = tone;

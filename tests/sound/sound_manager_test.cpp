@@ -6,14 +6,13 @@
 #include "sound/sound_tables.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 
 namespace {
 
-using soundtest::Bytes;
 using Dix::SoundStreamer;
+using soundtest::Bytes;
 
 // A manager with hand-run ticks on a manual backend, reading its files from a table of
 // generated fixtures instead of the archive.

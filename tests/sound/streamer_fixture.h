@@ -8,10 +8,9 @@
 #include "sound/ogg_fixtures.h"
 #include "sound/sound_streamer.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace soundtest {
 

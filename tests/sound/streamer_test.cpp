@@ -4,9 +4,9 @@
 
 namespace {
 
+using Dix::SoundStreamer;
 using soundtest::Bytes;
 using soundtest::StreamerTest;
-using Dix::SoundStreamer;
 
 // The mix of a 44.1 kHz sound at full volume is the reference decode itself (mono in
 // both channels).
@@ -29,7 +29,10 @@ struct EndCase {
     bool loop;
 };
 
-std::string Describe(const EndCase& c) { return std::to_string(c.frames) + (c.loop ? " looping" : " once"); }
+std::string Describe(const EndCase& c)
+{
+    return std::to_string(c.frames) + (c.loop ? " looping" : " once");
+}
 
 class EndOfSound : public StreamerTest, public ::testing::WithParamInterface<EndCase> { };
 

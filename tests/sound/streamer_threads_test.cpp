@@ -10,8 +10,8 @@
 
 namespace {
 
-using soundtest::Bytes;
 using Dix::SoundStreamer;
+using soundtest::Bytes;
 
 // Pulls 10 ms of mix every 10 ms until destroyed.
 class MixerThread {

@@ -41,9 +41,8 @@ bool Number(const Fields& f, const char* key, double& value, std::string& error)
 
 bool ParseWave(const Fields& f, Wave& wave, std::string& error)
 {
-    static const std::map<std::string, Wave> names = {
-        { "sine", Wave::Sine }, { "square", Wave::Square }, { "saw", Wave::Saw }, { "triangle", Wave::Triangle }
-    };
+    static const std::map<std::string, Wave> names = { { "sine", Wave::Sine }, { "square", Wave::Square },
+        { "saw", Wave::Saw }, { "triangle", Wave::Triangle } };
     const auto it = f.find("wave");
     if (it == f.end())
         return true;
@@ -84,7 +83,8 @@ bool CommonVoice(const Fields& f, Voice& v, std::string& error)
 
 bool ParseFormat(const Fields& f, Description& d, std::string& error)
 {
-    double rate = d.rate, channels = d.channels, seconds = -1, frames = -1, quality = d.quality, serial = d.serial;
+    double rate = d.rate, channels = d.channels, seconds = -1, frames = -1, quality = d.quality,
+           serial = d.serial;
     if (!Number(f, "rate", rate, error) || !Number(f, "channels", channels, error)
         || !Number(f, "seconds", seconds, error) || !Number(f, "frames", frames, error)
         || !Number(f, "quality", quality, error) || !Number(f, "serial", serial, error))
@@ -97,7 +97,8 @@ bool ParseFormat(const Fields& f, Description& d, std::string& error)
     d.channels = static_cast<int>(channels);
     d.quality = static_cast<float>(quality);
     d.serial = static_cast<int>(serial);
-    d.frames = frames >= 0 ? static_cast<long>(frames) : static_cast<long>(std::lround(std::max(0.0, seconds) * rate));
+    d.frames = frames >= 0 ? static_cast<long>(frames)
+                           : static_cast<long>(std::lround(std::max(0.0, seconds) * rate));
     return true;
 }
 
@@ -157,8 +158,8 @@ bool ParseLine(const std::string& line, Description& d, std::string& error)
         if (!CommonVoice(f, v, error))
             return false;
     } else if (kind == "tone") {
-        if (!CommonVoice(f, v, error) || !ParseWave(f, v.wave, error) || !Number(f, "freq", v.frequency, error)
-            || !Number(f, "to", v.slideTo, error))
+        if (!CommonVoice(f, v, error) || !ParseWave(f, v.wave, error)
+            || !Number(f, "freq", v.frequency, error) || !Number(f, "to", v.slideTo, error))
             return false;
     } else {
         error = "unknown line kind " + kind;

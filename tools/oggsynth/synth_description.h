@@ -11,10 +11,10 @@ enum class Wave { Sine, Square, Saw, Triangle, Noise };
 // or one note of a melody, with a linear attack and release.
 struct Voice {
     Wave wave = Wave::Sine;
-    double start = 0;     // seconds
-    double duration = 0;  // seconds
+    double start = 0; // seconds
+    double duration = 0; // seconds
     double frequency = 0; // Hz at the start
-    double slideTo = 0;   // Hz at the end; 0 keeps the frequency
+    double slideTo = 0; // Hz at the end; 0 keeps the frequency
     double amplitude = 0.5;
     double attack = 0.005;
     double release = 0.02;

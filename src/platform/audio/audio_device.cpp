@@ -8,7 +8,10 @@
 
 namespace plat::audio {
 
-Result Device::OpenDefault(Device** out) { return Open(std::make_shared<SdlBackend>(), out); }
+Result Device::OpenDefault(Device** out)
+{
+    return Open(std::make_shared<SdlBackend>(), out);
+}
 
 Result Device::Open(std::shared_ptr<Backend> backend, Device** out)
 {
@@ -28,7 +31,10 @@ Device::Device(std::shared_ptr<Backend> backend, std::shared_ptr<Mixer> mixer)
 {
 }
 
-Device::~Device() { Close(); }
+Device::~Device()
+{
+    Close();
+}
 
 Result Device::SetCooperativeLevel(void*, int level)
 {

@@ -18,7 +18,8 @@ Result ValidatePcmFormat(const WaveFormat& f, bool allowEightBit)
         return Result::BadFormat;
     if (f.samplesPerSec < kMinSampleRate || f.samplesPerSec > kMaxSampleRate)
         return Result::BadFormat;
-    if (f.blockAlign != f.channels * f.bitsPerSample / 8 || f.avgBytesPerSec != f.blockAlign * f.samplesPerSec)
+    if (f.blockAlign != f.channels * f.bitsPerSample / 8
+        || f.avgBytesPerSec != f.blockAlign * f.samplesPerSec)
         return Result::BadFormat;
     return Result::Ok;
 }

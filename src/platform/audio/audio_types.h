@@ -8,7 +8,10 @@ namespace plat::audio {
 
 enum class Result { Ok, Fail, InvalidParam, BadFormat };
 
-inline bool Succeeded(Result r) { return r == Result::Ok; }
+inline bool Succeeded(Result r)
+{
+    return r == Result::Ok;
+}
 
 constexpr uint16_t kFormatPcm = 1;
 

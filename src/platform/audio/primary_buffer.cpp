@@ -38,7 +38,10 @@ PrimaryBuffer::PrimaryBuffer()
 {
 }
 
-PrimaryBuffer::~PrimaryBuffer() { listener_->Release(); }
+PrimaryBuffer::~PrimaryBuffer()
+{
+    listener_->Release();
+}
 
 Result PrimaryBuffer::SetFormat(const WaveFormat& f)
 {
@@ -48,7 +51,10 @@ Result PrimaryBuffer::SetFormat(const WaveFormat& f)
     return Result::Ok;
 }
 
-Result PrimaryBuffer::Stop() { return Result::Ok; }
+Result PrimaryBuffer::Stop()
+{
+    return Result::Ok;
+}
 
 Result PrimaryBuffer::QueryListener(Listener** out)
 {

@@ -12,7 +12,10 @@ namespace {
 constexpr int kCallbackFrames = 1024;
 }
 
-SdlBackend::~SdlBackend() { Stop(); }
+SdlBackend::~SdlBackend()
+{
+    Stop();
+}
 
 bool SdlBackend::Start(std::shared_ptr<Mixer> mixer)
 {

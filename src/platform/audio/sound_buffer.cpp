@@ -10,7 +10,10 @@ namespace plat::audio {
 namespace {
 
 // How far ahead of the play position the write position is reported (10 ms).
-uint32_t WriteLead(const WaveFormat& f) { return f.samplesPerSec / 100 * f.blockAlign; }
+uint32_t WriteLead(const WaveFormat& f)
+{
+    return f.samplesPerSec / 100 * f.blockAlign;
+}
 
 } // namespace
 
@@ -22,7 +25,10 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, const WaveFormat& format,
     mixer_->Attach(voice_);
 }
 
-SoundBuffer::~SoundBuffer() { mixer_->Detach(voice_.get()); }
+SoundBuffer::~SoundBuffer()
+{
+    mixer_->Detach(voice_.get());
+}
 
 Result SoundBuffer::Play(uint32_t)
 {
@@ -122,8 +128,17 @@ Result SoundBuffer::GetVolume(int32_t* volume) const
     return Result::Ok;
 }
 
-bool SoundBuffer::IsPlaying() const { return voice_->Playing(); }
-const WaveFormat& SoundBuffer::Format() const { return voice_->Format(); }
-uint32_t SoundBuffer::Bytes() const { return voice_->Bytes(); }
+bool SoundBuffer::IsPlaying() const
+{
+    return voice_->Playing();
+}
+const WaveFormat& SoundBuffer::Format() const
+{
+    return voice_->Format();
+}
+uint32_t SoundBuffer::Bytes() const
+{
+    return voice_->Bytes();
+}
 
 } // namespace plat::audio
