@@ -16,7 +16,7 @@
 namespace graphicstest {
 
 // The one graphics manager on the recording backend, in a temporary working folder whose
-// data/Data1.dat holds the start-up effects and the given members.
+// data/Data1.dat holds the start-up effects (loaded as at start-up) and the given members.
 class GraphicsFixture : public ::testing::Test {
 protected:
     void SetUp() override { Start({}); }
@@ -31,6 +31,7 @@ protected:
         gpu::GetDriverTestConfig() = {};
         gpu::GetDriverTestConfig().forceRecording = true;
         ASSERT_EQ(gm().CreateDevice(1280, 720, 1), 1);
+        LoadShaderEffects();
         Camera* cams = GetCameras();
         for (int i = 0; i < kCameraCount; ++i) {
             cams[i].Reset();
