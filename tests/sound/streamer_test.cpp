@@ -125,6 +125,30 @@ TEST_F(StreamerTest, AFadeInRisesAHundredthOfItsRangeEachTick)
     EXPECT_EQ(BufferVolume(), 0);
 }
 
+// What is heard: each 100 ms window of a fade-in is 1 dB louder than the one before,
+// measured against the same window of the decoded sound.
+TEST_F(StreamerTest, AFadeInIsHeardRisingOneDecibelPerTick)
+{
+    const Bytes enc = soundtest::ToneSeconds(4.0, 1, 44100, 441);
+    const auto ref = soundtest::Samples(soundtest::ReferenceDecode(enc));
+    ASSERT_TRUE(Load(enc));
+    ASSERT_TRUE(streamer_.Play(30, true, false));
+    auto energy = [](auto first, int step) {
+        double sum = 0;
+        for (int i = 0; i < soundtest::kStepFrames; ++i)
+            sum += static_cast<double>(first[i * step]) * first[i * step];
+        return sum;
+    };
+    for (int tick = 0; tick < 32; ++tick) {
+        const size_t from = mixed_.size();
+        Step();
+        const double heard = energy(mixed_.begin() + from, 2);
+        const double source = energy(ref.begin() + tick * soundtest::kStepFrames, 1);
+        const double expectedDb = std::min(0, -30 + tick);
+        EXPECT_NEAR(10 * std::log10(heard / source), expectedDb, 0.05) << tick;
+    }
+}
+
 TEST_F(StreamerTest, AFadeOfSevenTicksEndsOnTheSeventh)
 {
     ASSERT_TRUE(Load(soundtest::ToneSeconds(2.6)));
