@@ -88,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(Malformed, XFileRejects,
         return name;
     });
 
+TEST(XFileParser, EveryTruncationOfAFileFailsCleanly)
+{
+    const std::string full = xfixture::HierarchyFile();
+    // Cut between the two top-level frames the file is whole, with only the first.
+    const size_t firstFrameEnd = full.find("\n}\n") + 2;
+    const size_t lastBrace = full.rfind('}');
+    for (size_t length = 0; length < full.size(); ++length) {
+        SCOPED_TRACE(length);
+        xfixture::CountingAllocator allocator;
+        dx::Frame* root = nullptr;
+        std::unique_ptr<dx::AnimationController> controller;
+        // A copy of exactly that many bytes, so that reading past the end is caught.
+        std::vector<char> bytes(full.begin(), full.begin() + length);
+        gpu::Result r = dx::LoadMeshHierarchyFromXInMemory(
+            bytes.data(), bytes.size(), dx::kMeshManaged, &allocator, &root, &controller);
+        const bool whole = length > lastBrace || length == firstFrameEnd || length == firstFrameEnd + 1;
+        EXPECT_EQ(gpu::Failed(r), !whole);
+        dx::FrameDestroy(root, &allocator);
+        EXPECT_EQ(allocator.framesCreated, allocator.framesDestroyed);
+        EXPECT_EQ(allocator.containersCreated, allocator.containersDestroyed);
+    }
+}
+
 TEST(XFileParser, NamesKeepShiftJisPairsWhoseTrailByteIsABrace)
 {
     // 0x83 0x7B and 0x83 0x7D are katakana whose second bytes read as braces in ASCII.
