@@ -75,10 +75,13 @@ bool NoteFrequency(const std::string& note, double& hz)
 bool CommonVoice(const Fields& f, Voice& v, std::string& error)
 {
     double seed = v.seed;
-    return Number(f, "start", v.start, error) && Number(f, "dur", v.duration, error)
-        && Number(f, "amp", v.amplitude, error) && Number(f, "attack", v.attack, error)
-        && Number(f, "release", v.release, error) && Number(f, "pan", v.pan, error)
-        && Number(f, "seed", seed, error) && (v.seed = static_cast<unsigned>(seed), true);
+    if (!Number(f, "start", v.start, error) || !Number(f, "dur", v.duration, error)
+        || !Number(f, "amp", v.amplitude, error) || !Number(f, "attack", v.attack, error)
+        || !Number(f, "release", v.release, error) || !Number(f, "pan", v.pan, error)
+        || !Number(f, "seed", seed, error))
+        return false;
+    v.seed = static_cast<unsigned>(seed);
+    return true;
 }
 
 bool ParseFormat(const Fields& f, Description& d, std::string& error)
