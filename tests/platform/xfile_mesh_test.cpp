@@ -1,5 +1,7 @@
 #include "platform/d3dx/mesh.h"
 #include "platform/d3dx/mesh_builder.h"
+#include "platform/d3dx/mesh_shapes.h"
+#include "platform/d3dx/ray_mesh.h"
 #include "platform/d3dx/xfile_loader.h"
 #include "xfile_test_fixtures.h"
 
@@ -145,6 +147,63 @@ Mesh Corner {
     dx::Vec3 n0 = withNormals->Normal(0);
     EXPECT_NEAR(n0.x, -0.57735027f, 1e-6f);
     EXPECT_NEAR(n0.z, -0.57735027f, 1e-6f);
+}
+
+// Every face of a solid around the origin turns clockwise as seen from outside.
+void ExpectOutwardFaces(const dx::Mesh& mesh)
+{
+    for (uint32_t f = 0; f < mesh.GetNumFaces(); ++f) {
+        const uint16_t* i = mesh.IndexData() + f * 3;
+        dx::Vec3 a = mesh.Position(i[0]), b = mesh.Position(i[1]), c = mesh.Position(i[2]);
+        ASSERT_GT(dx::Vec3Dot(dx::Vec3Cross(b - a, c - a), a + b + c), 0.0f) << "face " << f;
+    }
+}
+
+TEST(XFileMesh, SpheresAndBoxesForCollisionVolumes)
+{
+    auto sphere = dx::CreateSphere(2.0f, 24, 24);
+    ASSERT_TRUE(sphere);
+    EXPECT_EQ(sphere->GetNumVertices(), 2u + 24u * 23u);
+    EXPECT_EQ(sphere->GetNumFaces(), 2u * 24u * 23u);
+    EXPECT_EQ(sphere->GetNumBytesPerVertex(), 24u);
+    for (uint32_t v = 0; v < sphere->GetNumVertices(); ++v)
+        ASSERT_NEAR(dx::Vec3Length(sphere->Position(v)), 2.0f, 1e-5f);
+    ExpectOutwardFaces(*sphere);
+    dx::RayHit hit = dx::Intersect(*sphere, { 0, 0, -5 }, { 0, 0, 1 });
+    ASSERT_TRUE(hit.hit);
+    EXPECT_NEAR(hit.nearest.dist, 3.0f, 0.02f);
+
+    auto box = dx::CreateBox(4, 2, 6);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetNumVertices(), 24u);
+    EXPECT_EQ(box->GetNumFaces(), 12u);
+    ExpectOutwardFaces(*box);
+    dx::Vec3 lo, hi;
+    ASSERT_TRUE(dx::ComputeBoundingBox(box->VertexData(), box->GetNumVertices(), box->GetNumBytesPerVertex(), &lo, &hi));
+    EXPECT_FLOAT_EQ(lo.x, -2);
+    EXPECT_FLOAT_EQ(hi.y, 1);
+    EXPECT_FLOAT_EQ(hi.z, 3);
+
+    EXPECT_FALSE(dx::CreateSphere(0, 24, 24));
+    EXPECT_FALSE(dx::CreateSphere(1, 2, 24));
+    EXPECT_FALSE(dx::ComputeBoundingBox(box->VertexData(), 0, 24, &lo, &hi));
+}
+
+TEST(XFileMesh, BoundingBoxOverPackedVertices)
+{
+    // Positions (-1, 0, -2) and (3, 4, 2) among 32-byte vertices.
+    const std::string text = std::string(xfixture::kHeader)
+        + "Mesh { 3; -1;0;-2;, 3;4;2;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; }"
+          " MeshTextureCoords { 3; 0;0;, 0;0;, 0;0;; } }";
+    std::shared_ptr<dx::Mesh> mesh;
+    std::vector<dx::XMaterial> materials;
+    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    dx::Vec3 lo, hi;
+    ASSERT_TRUE(dx::ComputeBoundingBox(mesh->VertexData(), mesh->GetNumVertices(), dx::FvfVertexSize(mesh->GetFVF()), &lo, &hi));
+    EXPECT_FLOAT_EQ(lo.x, -1);
+    EXPECT_FLOAT_EQ(lo.z, -2);
+    EXPECT_FLOAT_EQ(hi.x, 3);
+    EXPECT_FLOAT_EQ(hi.y, 4);
 }
 
 } // namespace
