@@ -21,8 +21,8 @@ float ElapsedSinceMark(const FrameClock& clock)
 
 std::uint32_t WholeMilliseconds(float x)
 {
-    // Truncation toward zero; a value past the uint32 range (the clock stood still for
-    // weeks) is held at the largest one instead of overflowing.
+    // Truncation toward zero; a value past the uint32 range (a frame that lasted weeks, as
+    // in a stopped process) is held at the largest one instead of overflowing.
     constexpr float limit = 4294967296.0f;
     if (x >= limit)
         return std::numeric_limits<std::uint32_t>::max();
