@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Malformed, XFileRejects,
             "without a frame" },
         BadFile { "zero ticks", std::string(kHeader) + "AnimTicksPerSecond { 0; } Frame F {}", "AnimTicksPerSecond" },
         BadFile { "stray byte", std::string(kHeader) + "Frame F { * }", "malformed" },
-        BadFile { "lead byte at the end", std::string(kHeader) + "Frame \x83", "malformed" }),
+        BadFile { "lead byte at the end", std::string(kHeader) + "Frame \x83", "malformed" },
+        BadFile { "deep nesting", std::string(kHeader) + [] {
+            std::string s;
+            for (int i = 0; i < 300; ++i)
+                s += "Frame F" + std::to_string(i) + " {";
+            return s + std::string(300, '}');
+        }(), "nested deeper than 256" }),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name = info.param.label;
         for (char& c : name)

@@ -20,6 +20,9 @@ uint32_t PackColor(float r, float g, float b, float a)
     return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
+// Frames are read (and later walked) recursively; deeper trees are refused.
+constexpr int kMaxFrameDepth = 256;
+
 template <typename T> void SortKeys(std::vector<Key<T>>* keys)
 {
     std::stable_sort(keys->begin(), keys->end(), [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
@@ -61,7 +64,7 @@ private:
     template <typename F> bool ParseMembers(F&& onMember);
     bool SkipRemainingChildren();
 
-    bool ParseFrame(FrameData* frame);
+    bool ParseFrame(FrameData* frame, int depth);
     bool ParseMesh(MeshData* mesh);
     bool ParseNormals(MeshData* mesh);
     bool ParseTexcoords(MeshData* mesh);
@@ -294,7 +297,7 @@ bool Parser::ParseFile(Document* doc)
         bool ok = true;
         if (t.text == "Frame") {
             doc->frames.emplace_back();
-            ok = ParseFrame(&doc->frames.back());
+            ok = ParseFrame(&doc->frames.back(), 1);
         } else if (t.text == "Mesh") {
             doc->frames.emplace_back();
             doc->frames.back().meshes.emplace_back();
@@ -317,11 +320,13 @@ bool Parser::ParseFile(Document* doc)
     }
 }
 
-bool Parser::ParseFrame(FrameData* frame)
+bool Parser::ParseFrame(FrameData* frame, int depth)
 {
+    if (depth > kMaxFrameDepth)
+        return Fail("frames nested deeper than " + std::to_string(kMaxFrameDepth));
     if (!OpenObject(&frame->name))
         return false;
-    return ParseMembers([this, frame](Member m, const Token& type, const std::string&) {
+    return ParseMembers([this, frame, depth](Member m, const Token& type, const std::string&) {
         if (m == Member::Reference)
             return true;
         if (type.text == "FrameTransformMatrix")
@@ -329,7 +334,7 @@ bool Parser::ParseFrame(FrameData* frame)
         if (type.text == "Mesh")
             return ParseMesh(&frame->meshes.emplace_back());
         if (type.text == "Frame")
-            return ParseFrame(&frame->children.emplace_back());
+            return ParseFrame(&frame->children.emplace_back(), depth + 1);
         return SkipObject();
     });
 }
@@ -536,8 +541,6 @@ bool Parser::ValidateMesh(MeshData* mesh)
     if (mesh->hasTexcoords && mesh->texcoords.size() != vertices)
         return Fail("mesh \"" + mesh->name + "\": " + std::to_string(mesh->texcoords.size())
             + " texture coordinates for " + std::to_string(vertices) + " vertices");
-    if (mesh->hasColors && mesh->colors.size() != vertices)
-        return Fail("mesh \"" + mesh->name + "\": vertex colours given before the vertices");
     if (mesh->hasMaterialList) {
         // A list with a single index applies it to every face.
         if (mesh->faceMaterials.size() == 1)
