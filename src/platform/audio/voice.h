@@ -34,16 +34,15 @@ public:
 private:
     static constexpr int kFractionBits = 32;
 
-    void MixSameRate(float* accumulator, int frames);
-    void MixResampled(float* accumulator, int frames, uint64_t step);
-    float SampleLeft(uint32_t frame) const;
-    float SampleRight(uint32_t frame) const;
+    template <int Channels> void MixSameRate(float* accumulator, int frames);
+    template <int Channels> void MixResampled(float* accumulator, int frames, uint64_t step);
+    void Skip(int frames, uint64_t step);
 
     std::mutex mutex_;
     const WaveFormat format_;
     const uint32_t bytes_;
     const uint32_t frames_;
-    std::vector<uint8_t> storage_;
+    std::vector<int16_t> samples_; // the buffer's bytes, as 16-bit samples
     uint64_t position_ = 0; // frames, 32.32 fixed point
     bool playing_ = false;
     float gain_ = 1.0f;
