@@ -4,7 +4,6 @@
 #include "platform/d3dx/xfile_loader.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,12 +45,14 @@ void LoadSkinnedModel(benchmark::State& state)
     for (auto _ : state) {
         dx::Frame* root = nullptr;
         std::unique_ptr<dx::AnimationController> controller;
-        dx::LoadMeshHierarchyFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &allocator, &root, &controller);
+        dx::LoadMeshHierarchyFromXInMemory(
+            text.data(), text.size(), dx::kMeshManaged, &allocator, &root, &controller);
         for (dx::Frame* f = root; f; f = f->sibling)
             for (dx::MeshContainer* c = f->meshContainer; c; c = c->next)
                 if (c->skinInfo) {
                     dx::SkinInfo::BlendedMesh blended;
-                    c->skinInfo->ConvertToIndexedBlendedMesh(*c->meshData.mesh, dx::kMeshManaged, 26, &blended);
+                    c->skinInfo->ConvertToIndexedBlendedMesh(
+                        *c->meshData.mesh, dx::kMeshManaged, 26, &blended);
                     benchmark::DoNotOptimize(blended.mesh);
                 }
         std::shared_ptr<dx::Mesh> mesh;
@@ -72,7 +73,8 @@ void AdvancePlayerAnimation(benchmark::State& state)
     dx::PlainAllocateHierarchy allocator;
     dx::Frame* root = nullptr;
     std::unique_ptr<dx::AnimationController> controller;
-    dx::LoadMeshHierarchyFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &allocator, &root, &controller);
+    dx::LoadMeshHierarchyFromXInMemory(
+        text.data(), text.size(), dx::kMeshManaged, &allocator, &root, &controller);
     controller->SetTrackAnimationSet(1, controller->GetAnimationSet(1));
     controller->SetTrackEnable(1, true);
     controller->SetTrackWeight(1, 0.5f);

@@ -2,10 +2,9 @@
 #include "platform/d3dx/animation_quaternion.h"
 #include "xfile_test_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +36,10 @@ AnimationSet Lift {
 )";
 }
 
-dx::Vec3 Carry(const dx::Matrix& m, dx::Vec3 p) { return dx::Vec3TransformCoord(p, m); }
+dx::Vec3 Carry(const dx::Matrix& m, dx::Vec3 p)
+{
+    return dx::Vec3TransformCoord(p, m);
+}
 
 void ExpectNear(const dx::Vec3& a, const dx::Vec3& b, float tolerance = 1e-4f)
 {
@@ -110,8 +112,9 @@ TEST_F(XFileAnimation, MatrixAndQuaternionKeysOfOnePoseAgree)
         return std::string(xfixture::kHeader) + "Frame J {} AnimationSet S { Animation { {J} " + key + " } }";
     };
     xfixture::LoadedHierarchy byMatrix(file("AnimationKey { 4; 1; 0;16;" + matrixKey + ";;; }"));
-    xfixture::LoadedHierarchy byParts(file("AnimationKey { 0; 1; 0;4;" + std::to_string(q.w) + "," + std::to_string(q.x) + ","
-        + std::to_string(q.y) + "," + std::to_string(q.z) + ";;; } AnimationKey { 2; 1; 0;3;1,2,3;;; }"));
+    xfixture::LoadedHierarchy byParts(
+        file("AnimationKey { 0; 1; 0;4;" + std::to_string(q.w) + "," + std::to_string(q.x) + ","
+            + std::to_string(q.y) + "," + std::to_string(q.z) + ";;; } AnimationKey { 2; 1; 0;3;1,2,3;;; }"));
     ASSERT_TRUE(byMatrix.controller && byParts.controller);
     byMatrix.controller->AdvanceTime(0);
     byParts.controller->AdvanceTime(0);
@@ -135,8 +138,8 @@ TEST_F(XFileAnimation, TwoTracksBlendByTheirWeights)
         float degrees;
         float y;
     };
-    const Case cases[] = { { 1, 0, 90, 0 }, { 0.75f, 0.25f, 67.5f, 0.5f }, { 0.5f, 0.5f, 45, 1 }, { 0, 1, 0, 2 },
-        { 0.2f, 0.2f, 45, 1 } }; // the weights count relative to their sum
+    const Case cases[] = { { 1, 0, 90, 0 }, { 0.75f, 0.25f, 67.5f, 0.5f }, { 0.5f, 0.5f, 45, 1 },
+        { 0, 1, 0, 2 }, { 0.2f, 0.2f, 45, 1 } }; // the weights count relative to their sum
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w0);
         ctrl().SetTrackWeight(0, c.w0);
@@ -223,7 +226,8 @@ TEST_F(XFileAnimation, OneShotCountdownHoldsThePoseItReached)
         EXPECT_EQ(stoppedAt, c.stopsAtUpdate);
         dx::TrackDesc d;
         ac.GetTrackDesc(0, &d);
-        const double expectedPosition = (c.stopsAtUpdate - 1) * static_cast<double>(dt) * (period / c.duration);
+        const double expectedPosition
+            = (c.stopsAtUpdate - 1) * static_cast<double>(dt) * (period / c.duration);
         EXPECT_NEAR(d.position, expectedPosition, 1e-4);
         // The pose is the one of the last real step: Swing at that periodic position.
         dx::Matrix held = run.root->transformationMatrix;

@@ -4,9 +4,8 @@
 #include "support/temp_dir.h"
 #include "xfile_test_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,7 +27,10 @@ struct DemoModel {
     std::vector<const char*> joints;
 };
 
-void PrintTo(const DemoModel& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const DemoModel& m, std::ostream* os)
+{
+    *os << m.name;
+}
 
 class XFileDemoModel : public ::testing::TestWithParam<DemoModel> {
 protected:
@@ -56,7 +58,8 @@ TEST_P(XFileDemoModel, LoadsWithItsMotionsJointsAndOutwardFaces)
 
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
     // Front faces turn clockwise as seen from where their normals point.
     for (uint32_t f = 0; f < mesh->GetNumFaces(); ++f) {
@@ -68,9 +71,12 @@ TEST_P(XFileDemoModel, LoadsWithItsMotionsJointsAndOutwardFaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, XFileDemoModel,
-    ::testing::Values(DemoModel { "jus", true, { 1, 1, 0.5, 0.5, 1, 1, 0.5, 0.5, 0.5, 1 }, { "handend2_XM_Joint" } },
-        DemoModel { "kabo", true, { 1, 1, 0.5, 0.5, 1, 1, 0.5 }, {} }, DemoModel { "hime", true, { 1.5, 1 }, {} },
-        DemoModel { "wepon02", true, {}, { "topend_Joint", "top_Joint" } }, DemoModel { "town", false, {}, {} }),
+    ::testing::Values(
+        DemoModel { "jus", true, { 1, 1, 0.5, 0.5, 1, 1, 0.5, 0.5, 0.5, 1 }, { "handend2_XM_Joint" } },
+        DemoModel { "kabo", true, { 1, 1, 0.5, 0.5, 1, 1, 0.5 }, {} },
+        DemoModel { "hime", true, { 1.5, 1 }, {} },
+        DemoModel { "wepon02", true, {}, { "topend_Joint", "top_Joint" } },
+        DemoModel { "town", false, {}, {} }),
     [](const ::testing::TestParamInfo<DemoModel>& info) { return std::string(info.param.name); });
 
 dx::Matrix Combined(const dx::Frame* frame, const dx::Frame* target, const dx::Matrix& parent, bool* found)
@@ -97,12 +103,14 @@ TEST(XFileDemoModels, ThePlayersBonesInTheirBindPoseLeaveTheMeshInPlace)
     ASSERT_TRUE(body && body->skinInfo);
     const dx::SkinInfo& skin = *body->skinInfo;
     dx::SkinInfo::BlendedMesh blended;
-    ASSERT_EQ(skin.ConvertToIndexedBlendedMesh(*body->meshData.mesh, dx::kMeshManaged, 26, &blended), gpu::kOk);
+    ASSERT_EQ(
+        skin.ConvertToIndexedBlendedMesh(*body->meshData.mesh, dx::kMeshManaged, 26, &blended), gpu::kOk);
     EXPECT_EQ(blended.combinations.size(), body->materials.size()); // every material's bones fit one palette
     EXPECT_EQ(blended.maxVertexInfluences, 2u);
     for (uint32_t b = 0; b < skin.GetNumBones(); ++b) {
         bool found = false;
-        dx::Matrix bind = Combined(h.root, dx::FrameFind(h.root, skin.GetBoneName(b)), dx::Matrix::Identity(), &found);
+        dx::Matrix bind
+            = Combined(h.root, dx::FrameFind(h.root, skin.GetBoneName(b)), dx::Matrix::Identity(), &found);
         ASSERT_TRUE(found) << skin.GetBoneName(b);
         dx::Vec3 p = dx::Vec3TransformCoord({ 1, 2, 3 }, *skin.GetBoneOffsetMatrix(b) * bind);
         EXPECT_NEAR(p.x, 1, 1e-4f);
@@ -117,7 +125,8 @@ TEST(XFileDemoModels, RaysFindTheStagesFloorStepAndWalls)
     const std::string text = WriteDemoModel(dir, "town");
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     struct Case {
         const char* label;
         dx::Vec3 origin;

@@ -3,9 +3,8 @@
 #include "platform/d3dx/xfile_loader.h"
 #include "xfile_test_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +24,8 @@ TEST(XFileHierarchy, FramesAreCreatedDepthFirstInFileOrderAndLinked)
 {
     LoadedHierarchy h(HierarchyFile());
     ASSERT_EQ(h.result, gpu::kOk);
-    const std::vector<std::string> expected { "frame Root", "frame Body", "mesh BodyMesh", "frame Arm", "frame Leg",
-        "frame Second", "mesh Plain" };
+    const std::vector<std::string> expected { "frame Root", "frame Body", "mesh BodyMesh", "frame Arm",
+        "frame Leg", "frame Second", "mesh Plain" };
     EXPECT_EQ(h.allocator.creationOrder, expected);
 
     dx::Frame* root = h.root;
@@ -46,7 +45,8 @@ TEST(XFileHierarchy, FramesAreCreatedDepthFirstInFileOrderAndLinked)
 TEST(XFileHierarchy, FrameFindSearchesChildrenBeforeSiblings)
 {
     const std::string text = std::string(xfixture::kHeader)
-        + "Frame A { Frame Dup { Frame Deep {} } } Frame Dup { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, "
+        + "Frame A { Frame Dup { Frame Deep {} } } Frame Dup { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, "
+          "0,0,2,0, "
           "0,0,0,1;; } }";
     LoadedHierarchy h(text);
     ASSERT_EQ(h.result, gpu::kOk);
@@ -144,7 +144,9 @@ TEST(XFileHierarchy, AdjacencyLinksFacesAcrossSplitEdges)
     auto neighbours = [&](uint32_t f) {
         return std::vector<uint32_t>(c->adjacency.begin() + f * 3, c->adjacency.begin() + f * 3 + 3);
     };
-    auto has = [](const std::vector<uint32_t>& v, uint32_t f) { return std::find(v.begin(), v.end(), f) != v.end(); };
+    auto has = [](const std::vector<uint32_t>& v, uint32_t f) {
+        return std::find(v.begin(), v.end(), f) != v.end();
+    };
     EXPECT_TRUE(has(neighbours(1), 2));
     EXPECT_TRUE(has(neighbours(2), 1));
     EXPECT_TRUE(has(neighbours(0), 1));
@@ -174,7 +176,8 @@ TEST(XFileWholeMesh, MergesEveryMeshWithItsFrameTransformAndMaterials)
     std::string text = HierarchyFile();
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
     EXPECT_EQ(mesh->GetNumVertices(), 11u);
@@ -211,7 +214,8 @@ Mesh Coloured {
 )";
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 36u);
     auto colour = [&](uint32_t v) {
         uint32_t c;

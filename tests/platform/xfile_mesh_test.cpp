@@ -5,9 +5,8 @@
 #include "platform/d3dx/xfile_loader.h"
 #include "xfile_test_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -135,7 +134,8 @@ Mesh Corner {
 )";
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     EXPECT_EQ(dx::ComputeNormals(mesh.get()), gpu::kInvalidCall); // no room for normals
     auto withNormals = mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF() | kNormal);
     ASSERT_EQ(dx::ComputeNormals(withNormals.get()), gpu::kOk);
@@ -179,7 +179,8 @@ TEST(XFileMesh, SpheresAndBoxesForCollisionVolumes)
     EXPECT_EQ(box->GetNumFaces(), 12u);
     ExpectOutwardFaces(*box);
     dx::Vec3 lo, hi;
-    ASSERT_TRUE(dx::ComputeBoundingBox(box->VertexData(), box->GetNumVertices(), box->GetNumBytesPerVertex(), &lo, &hi));
+    ASSERT_TRUE(dx::ComputeBoundingBox(
+        box->VertexData(), box->GetNumVertices(), box->GetNumBytesPerVertex(), &lo, &hi));
     EXPECT_FLOAT_EQ(lo.x, -2);
     EXPECT_FLOAT_EQ(hi.y, 1);
     EXPECT_FLOAT_EQ(hi.z, 3);
@@ -197,9 +198,11 @@ TEST(XFileMesh, BoundingBoxOverPackedVertices)
           " MeshTextureCoords { 3; 0;0;, 0;0;, 0;0;; } }";
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     dx::Vec3 lo, hi;
-    ASSERT_TRUE(dx::ComputeBoundingBox(mesh->VertexData(), mesh->GetNumVertices(), dx::FvfVertexSize(mesh->GetFVF()), &lo, &hi));
+    ASSERT_TRUE(dx::ComputeBoundingBox(
+        mesh->VertexData(), mesh->GetNumVertices(), dx::FvfVertexSize(mesh->GetFVF()), &lo, &hi));
     EXPECT_FLOAT_EQ(lo.x, -1);
     EXPECT_FLOAT_EQ(lo.z, -2);
     EXPECT_FLOAT_EQ(hi.x, 3);

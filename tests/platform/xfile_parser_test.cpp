@@ -21,7 +21,10 @@ struct BadFile {
     const char* reasonPart;
 };
 
-void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.label; }
+void PrintTo(const BadFile& bad, std::ostream* os)
+{
+    *os << bad.label;
+}
 
 class XFileRejects : public ::testing::TestWithParam<BadFile> { };
 
@@ -40,12 +43,15 @@ TEST_P(XFileRejects, WithAReasonAndWithoutTouchingTheAllocator)
 
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    EXPECT_TRUE(gpu::Failed(
-        dx::LoadMeshFromXInMemory(bad.text.data(), bad.text.size(), dx::kMeshManaged, &mesh, &materials, bad.label)));
+    EXPECT_TRUE(gpu::Failed(dx::LoadMeshFromXInMemory(
+        bad.text.data(), bad.text.size(), dx::kMeshManaged, &mesh, &materials, bad.label)));
     EXPECT_FALSE(mesh);
 }
 
-std::string Mesh(const std::string& body) { return std::string(kHeader) + "Frame F { Mesh M { " + body + " } }"; }
+std::string Mesh(const std::string& body)
+{
+    return std::string(kHeader) + "Frame F { Mesh M { " + body + " } }";
+}
 
 INSTANTIATE_TEST_SUITE_P(Malformed, XFileRejects,
     ::testing::Values(BadFile { "empty", "", "header" },
@@ -56,36 +62,60 @@ INSTANTIATE_TEST_SUITE_P(Malformed, XFileRejects,
         BadFile { "huge count", Mesh("4000000000; 0;0;0;;"), "runs past the end" },
         BadFile { "two-corner face", Mesh("3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 2;0,1;;"), "corners" },
         BadFile { "negative count", Mesh("-3; 0;0;0;;"), "non-negative" },
-        BadFile { "material id", Mesh(std::string(kTriangle) + " MeshMaterialList { 1; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
+        BadFile { "material id",
+            Mesh(std::string(kTriangle)
+                + " MeshMaterialList { 1; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
             "face material 1 out of range" },
-        BadFile { "material count", Mesh(std::string(kTriangle) + " MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
+        BadFile { "material count",
+            Mesh(std::string(kTriangle)
+                + " MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
             "names 2 materials but gives 1" },
-        BadFile { "face materials", Mesh("4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;0,1,3;; MeshMaterialList { 1; 2; 0,0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
+        BadFile { "face materials",
+            Mesh("4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;0,1,3;; MeshMaterialList { 1; "
+                 "2; 0,0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }"),
             "2 face materials for 3 faces" },
-        BadFile { "unknown material", Mesh(std::string(kTriangle) + " MeshMaterialList { 1; 1; 0;; { Nowhere } }"), "unknown material" },
-        BadFile { "normal index", Mesh(std::string(kTriangle) + " MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; }"), "normal index 1" },
-        BadFile { "normal faces", Mesh(std::string(kTriangle) + " MeshNormals { 1; 0;0;1;; 1; 4;0,0,0,0;; }"), "normal faces" },
-        BadFile { "texcoord count", Mesh(std::string(kTriangle) + " MeshTextureCoords { 2; 0;0;, 1;1;; }"), "2 texture coordinates" },
-        BadFile { "colour index", Mesh(std::string(kTriangle) + " MeshVertexColors { 1; 7;1;1;1;1;;; }"), "colour index 7" },
-        BadFile { "skin vertex", Mesh(std::string(kTriangle) + " SkinWeights { \"B\"; 1; 9; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }"),
+        BadFile { "unknown material",
+            Mesh(std::string(kTriangle) + " MeshMaterialList { 1; 1; 0;; { Nowhere } }"),
+            "unknown material" },
+        BadFile { "normal index", Mesh(std::string(kTriangle) + " MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; }"),
+            "normal index 1" },
+        BadFile { "normal faces", Mesh(std::string(kTriangle) + " MeshNormals { 1; 0;0;1;; 1; 4;0,0,0,0;; }"),
+            "normal faces" },
+        BadFile { "texcoord count", Mesh(std::string(kTriangle) + " MeshTextureCoords { 2; 0;0;, 1;1;; }"),
+            "2 texture coordinates" },
+        BadFile { "colour index", Mesh(std::string(kTriangle) + " MeshVertexColors { 1; 7;1;1;1;1;;; }"),
+            "colour index 7" },
+        BadFile { "skin vertex",
+            Mesh(std::string(kTriangle)
+                + " SkinWeights { \"B\"; 1; 9; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }"),
             "skin weight vertex 9" },
-        BadFile { "unterminated string", Mesh(std::string(kTriangle) + " SkinWeights { \"B; 1; 0; 1.0; }"), "malformed" },
+        BadFile { "unterminated string", Mesh(std::string(kTriangle) + " SkinWeights { \"B; 1; 0; 1.0; }"),
+            "malformed" },
         BadFile { "unclosed frame", std::string(kHeader) + "Frame F { Frame G { }", "unexpected end" },
-        BadFile { "key values", std::string(kHeader) + "Frame F {} AnimationSet S { Animation { {F} AnimationKey { 0; 1; 0; 3; 1,0,0;; } } }",
+        BadFile { "key values",
+            std::string(kHeader)
+                + "Frame F {} AnimationSet S { Animation { {F} AnimationKey { 0; 1; 0; 3; 1,0,0;; } } }",
             "with 3 values" },
-        BadFile { "key type", std::string(kHeader) + "Frame F {} AnimationSet S { Animation { {F} AnimationKey { 7; 0; } } }",
+        BadFile { "key type",
+            std::string(kHeader) + "Frame F {} AnimationSet S { Animation { {F} AnimationKey { 7; 0; } } }",
             "key type 7" },
-        BadFile { "animation target", std::string(kHeader) + "Frame F {} AnimationSet S { Animation { AnimationKey { 2; 1; 0; 3; 1,0,0;;; } } }",
+        BadFile { "animation target",
+            std::string(kHeader)
+                + "Frame F {} AnimationSet S { Animation { AnimationKey { 2; 1; 0; 3; 1,0,0;;; } } }",
             "without a frame" },
-        BadFile { "zero ticks", std::string(kHeader) + "AnimTicksPerSecond { 0; } Frame F {}", "AnimTicksPerSecond" },
+        BadFile { "zero ticks", std::string(kHeader) + "AnimTicksPerSecond { 0; } Frame F {}",
+            "AnimTicksPerSecond" },
         BadFile { "stray byte", std::string(kHeader) + "Frame F { * }", "malformed" },
         BadFile { "lead byte at the end", std::string(kHeader) + "Frame \x83", "malformed" },
-        BadFile { "deep nesting", std::string(kHeader) + [] {
-            std::string s;
-            for (int i = 0; i < 300; ++i)
-                s += "Frame F" + std::to_string(i) + " {";
-            return s + std::string(300, '}');
-        }(), "nested deeper than 256" }),
+        BadFile { "deep nesting",
+            std::string(kHeader) +
+                [] {
+                    std::string s;
+                    for (int i = 0; i < 300; ++i)
+                        s += "Frame F" + std::to_string(i) + " {";
+                    return s + std::string(300, '}');
+                }(),
+            "nested deeper than 256" }),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name = info.param.label;
         for (char& c : name)
@@ -175,7 +205,8 @@ TEST(XFileParser, ATooLongTextureNameLeavesTheMaterialUntextured)
     const std::string longName(dx::xfile::kMaxTextureNameBytes + 1, 't');
     const std::string fits(dx::xfile::kMaxTextureNameBytes, 'f');
     auto file = [&](const std::string& name) {
-        return Mesh(std::string(kTriangle) + " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \""
+        return Mesh(std::string(kTriangle)
+            + " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \""
             + name + "\"; } } }");
     };
     dx::xfile::Document doc;
@@ -190,7 +221,8 @@ TEST(XFileParser, AMeshOutsideAnyFrameGetsAnUnnamedFrame)
 {
     dx::xfile::Document doc;
     std::string error;
-    ASSERT_TRUE(Parse(std::string(kHeader) + "Frame A {} Mesh Loose { " + kTriangle + " } Frame B {}", &doc, &error));
+    ASSERT_TRUE(
+        Parse(std::string(kHeader) + "Frame A {} Mesh Loose { " + kTriangle + " } Frame B {}", &doc, &error));
     ASSERT_EQ(doc.frames.size(), 3u);
     EXPECT_EQ(doc.frames[1].name, "");
     EXPECT_EQ(doc.frames[1].meshes.at(0).name, "Loose");

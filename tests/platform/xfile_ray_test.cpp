@@ -23,7 +23,8 @@ Mesh Walls {
 )";
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    EXPECT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    EXPECT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
     return mesh;
 }
 
@@ -46,10 +47,10 @@ TEST(XFileRay, NearestFaceBarycentricsAndDistanceInDirectionLengths)
         { "front, unit direction", { 0.5f, 1.5f, -3 }, { 0, 0, 1 }, true, 0, 0.5f, 0.25f, 3.0f, 2 },
         { "front, long direction", { 0.5f, 1.5f, -3 }, { 0, 0, 2 }, true, 0, 0.5f, 0.25f, 1.5f, 2 },
         { "second triangle", { 1.5f, 0.5f, -1 }, { 0, 0, 1 }, true, 1, 0.25f, 0.5f, 1.0f, 2 },
-        { "from between, backwards through the first wall's back", { 0.5f, 1.5f, 2 }, { 0, 0, -1 }, true, 0, 0.5f, 0.25f,
-            2.0f, 1 },
-        { "from behind, nearest is the far wall first", { 0.5f, 1.5f, 10 }, { 0, 0, -0.5f }, true, 2, 0.5f, 0.25f, 12.0f,
-            2 },
+        { "from between, backwards through the first wall's back", { 0.5f, 1.5f, 2 }, { 0, 0, -1 }, true, 0,
+            0.5f, 0.25f, 2.0f, 1 },
+        { "from behind, nearest is the far wall first", { 0.5f, 1.5f, 10 }, { 0, 0, -0.5f }, true, 2, 0.5f,
+            0.25f, 12.0f, 2 },
         { "pointing away", { 0.5f, 1.5f, -3 }, { 0, 0, -1 }, false, 0, 0, 0, 0, 0 },
         { "beside the walls", { 3, 1, -3 }, { 0, 0, 1 }, false, 0, 0, 0, 0, 0 },
         { "parallel", { 0.5f, 1, -3 }, { 1, 0, 0 }, false, 0, 0, 0, 0, 0 },

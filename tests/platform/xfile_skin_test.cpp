@@ -3,9 +3,8 @@
 #include "platform/os/crt_random.h"
 #include "xfile_test_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -17,13 +16,15 @@ std::string ChainFile(int bones)
 {
     std::string s = std::string(xfixture::kHeader) + "Frame Root {\n";
     for (int b = 0; b < bones; ++b)
-        s += "Frame B" + std::to_string(b) + " { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; }\n";
+        s += "Frame B" + std::to_string(b)
+            + " { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; }\n";
     for (int b = 0; b < bones; ++b)
         s += "}\n";
     const int rows = bones + 1;
     s += "Mesh Strip {\n" + std::to_string(rows * 2) + ";\n";
     for (int r = 0; r < rows; ++r)
-        s += "0;" + std::to_string(r) + ";0;, 1;" + std::to_string(r) + ";0;" + (r + 1 == rows ? ";\n" : ",\n");
+        s += "0;" + std::to_string(r) + ";0;, 1;" + std::to_string(r) + ";0;"
+            + (r + 1 == rows ? ";\n" : ",\n");
     s += std::to_string(bones) + ";\n";
     for (int k = 0; k < bones; ++k) {
         int a = 2 * k;
@@ -59,7 +60,10 @@ std::string ChainFile(int bones)
     return s + "}\n}\n";
 }
 
-float RandomUnit() { return static_cast<float>(plat::CrtRand()) / plat::kCrtRandMax * 2.0f - 1.0f; }
+float RandomUnit()
+{
+    return static_cast<float>(plat::CrtRand()) / plat::kCrtRandMax * 2.0f - 1.0f;
+}
 
 dx::Matrix RandomBoneMatrix()
 {
@@ -68,22 +72,24 @@ dx::Matrix RandomBoneMatrix()
 }
 
 // Skinning of the source: every bone's influence on the vertex, as the file gives it.
-dx::Vec3 SkinSource(const dx::SkinInfo& skin, const dx::Mesh& mesh, uint32_t v, const std::vector<dx::Matrix>& bones)
+dx::Vec3 SkinSource(
+    const dx::SkinInfo& skin, const dx::Mesh& mesh, uint32_t v, const std::vector<dx::Matrix>& bones)
 {
     dx::Vec3 sum;
     for (uint32_t b = 0; b < skin.GetNumBones(); ++b) {
         const dx::SkinInfo::Bone& bone = skin.GetBone(b);
         for (size_t i = 0; i < bone.vertices.size(); ++i)
             if (bone.vertices[i] == v)
-                sum = sum + dx::Vec3TransformCoord(mesh.Position(v), bone.offset * bones[b]) * bone.weights[i];
+                sum = sum
+                    + dx::Vec3TransformCoord(mesh.Position(v), bone.offset * bones[b]) * bone.weights[i];
     }
     return sum;
 }
 
 // Skinning of the blended form as the vertex program does it: palette-local byte indices and
 // all weights but the last, the last being 1 minus their sum.
-dx::Vec3 SkinBlended(const dx::SkinInfo& skin, const dx::Mesh& mesh, const dx::BoneCombination& group, uint32_t v,
-    uint32_t influences, const std::vector<dx::Matrix>& bones)
+dx::Vec3 SkinBlended(const dx::SkinInfo& skin, const dx::Mesh& mesh, const dx::BoneCombination& group,
+    uint32_t v, uint32_t influences, const std::vector<dx::Matrix>& bones)
 {
     const dx::FvfLayout& l = mesh.Layout();
     const uint8_t* p = mesh.VertexData() + static_cast<size_t>(v) * l.stride;
@@ -101,7 +107,9 @@ dx::Vec3 SkinBlended(const dx::SkinInfo& skin, const dx::Mesh& mesh, const dx::B
         if (weights[k] == 0.0f)
             continue;
         EXPECT_NE(bone, dx::kUnusedBone);
-        sum = sum + dx::Vec3TransformCoord(mesh.Position(v), *skin.GetBoneOffsetMatrix(bone) * bones[bone]) * weights[k];
+        sum = sum
+            + dx::Vec3TransformCoord(mesh.Position(v), *skin.GetBoneOffsetMatrix(bone) * bones[bone])
+                * weights[k];
     }
     return sum;
 }
@@ -185,7 +193,8 @@ TEST(XFileSkin, SkinningTheBlendedMeshMatchesSkinningTheSource)
                     uint32_t bv = blended.IndexData()[f * 3 + k];
                     uint32_t sv = source.IndexData()[f * 3 + k];
                     dx::Vec3 expected = SkinSource(skin, source, sv, bones);
-                    dx::Vec3 actual = SkinBlended(skin, blended, group, bv, chain.blended.maxVertexInfluences, bones);
+                    dx::Vec3 actual
+                        = SkinBlended(skin, blended, group, bv, chain.blended.maxVertexInfluences, bones);
                     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
                     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
                     EXPECT_NEAR(actual.z, expected.z, 1e-4f);

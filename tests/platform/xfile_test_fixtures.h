@@ -85,9 +85,9 @@ public:
         return PlainAllocateHierarchy::CreateFrame(name, out);
     }
 
-    gpu::Result CreateMeshContainer(const char* name, const dx::MeshData& meshData, const dx::XMaterial* materials,
-        uint32_t materialCount, const uint32_t* adjacency, const std::shared_ptr<dx::SkinInfo>& skinInfo,
-        dx::MeshContainer** out) override
+    gpu::Result CreateMeshContainer(const char* name, const dx::MeshData& meshData,
+        const dx::XMaterial* materials, uint32_t materialCount, const uint32_t* adjacency,
+        const std::shared_ptr<dx::SkinInfo>& skinInfo, dx::MeshContainer** out) override
     {
         if (ShouldFail())
             return gpu::kOutOfMemory;

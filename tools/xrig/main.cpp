@@ -1,11 +1,10 @@
 // xrig: writes the text X file of a jointed figure or a stage from its description.
 //   xrig --output OUT.x DESCRIPTION.rig
+#include "platform/d3dx/mesh_builder.h"
+#include "platform/d3dx/xfile_document.h"
 #include "rig_description.h"
 #include "rig_geometry.h"
 #include "x_writer.h"
-
-#include "platform/d3dx/mesh_builder.h"
-#include "platform/d3dx/xfile_document.h"
 
 #include <cstdio>
 #include <filesystem>

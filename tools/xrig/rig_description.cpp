@@ -126,7 +126,8 @@ bool ParseShape(const LineReader& l, Rig* rig, std::string* error)
         ShapeKind kind;
         bool bound;
     } kShapes[] = { { "box", ShapeKind::Box, true }, { "capsule", ShapeKind::Capsule, true },
-        { "room", ShapeKind::Room, false }, { "ramp", ShapeKind::Ramp, false }, { "floor", ShapeKind::Floor, false } };
+        { "room", ShapeKind::Room, false }, { "ramp", ShapeKind::Ramp, false },
+        { "floor", ShapeKind::Floor, false } };
     RigShape s;
     bool bound = false;
     bool known = false;
@@ -162,7 +163,8 @@ bool ParseMotion(const LineReader& l, Rig* rig, std::string* error)
     if (!l.Has(2))
         return l.Fail("motion needs an index and a name", error);
     if (l.Word(1) != std::to_string(rig->motions.size()))
-        return l.Fail("motion " + l.Word(1) + " out of order (expected " + std::to_string(rig->motions.size()) + ")",
+        return l.Fail(
+            "motion " + l.Word(1) + " out of order (expected " + std::to_string(rig->motions.size()) + ")",
             error);
     rig->motions.push_back({ l.Word(2), {} });
     return true;

@@ -17,10 +17,7 @@ public:
     {
     }
 
-    void SetShape(const RigShape& s)
-    {
-        shape_ = &s;
-    }
+    void SetShape(const RigShape& s) { shape_ = &s; }
 
     uint32_t Vertex(const dx::Vec3& p, const dx::Vec3& n, dx::Vec2 uv, float blend = 0)
     {
@@ -41,8 +38,8 @@ public:
     void Face(std::vector<uint32_t> corners)
     {
         const auto& v = mesh_->vertices;
-        dx::Vec3 facing = dx::Vec3Cross(v[corners[1]].position - v[corners[0]].position,
-            v[corners[2]].position - v[corners[0]].position);
+        dx::Vec3 facing = dx::Vec3Cross(
+            v[corners[1]].position - v[corners[0]].position, v[corners[2]].position - v[corners[0]].position);
         dx::Vec3 normals;
         for (uint32_t c : corners)
             normals = normals + v[c].normal;
@@ -121,7 +118,8 @@ void Capsule(MeshWriter* w, const RigShape& s)
         for (int i = 0; i < kCapsuleSides; ++i) {
             float a = kTwoPi * i / kCapsuleSides;
             dx::Vec3 radial = u * std::cos(a) + v * std::sin(a);
-            ring[r][i] = w->Vertex(c + radial * s.radius, radial, { static_cast<float>(i) / kCapsuleSides, t }, t);
+            ring[r][i]
+                = w->Vertex(c + radial * s.radius, radial, { static_cast<float>(i) / kCapsuleSides, t }, t);
         }
     }
     uint32_t tip0 = w->Vertex(s.a - axis * s.radius, axis * -1.0f, { 0.5f, 0 }, 0.0f);

@@ -30,7 +30,10 @@ std::string MatrixText(const dx::Matrix& m)
     return s;
 }
 
-dx::Vec3 BonePosition(const Rig& rig, int bone) { return rig.bones[bone].offset; }
+dx::Vec3 BonePosition(const Rig& rig, int bone)
+{
+    return rig.bones[bone].offset;
+}
 
 dx::Vec3 LocalOffset(const Rig& rig, int bone)
 {
@@ -61,9 +64,9 @@ void WriteMaterials(const Rig& rig, const RigMesh& mesh, std::string* out)
         + std::to_string(mesh.faces.size()) + ";\n";
     WriteList(out, mesh.faces.size(), [&](size_t f) { return std::to_string(mesh.faces[f].material); });
     for (const RigMaterial& m : rig.materials) {
-        *out += "    Material " + m.name + " {\n      " + Num(m.rgba[0]) + ";" + Num(m.rgba[1]) + ";" + Num(m.rgba[2])
-            + ";" + Num(m.rgba[3]) + ";;\n      8.0;\n      0.2;0.2;0.2;;\n      " + Num(m.emissive[0]) + ";"
-            + Num(m.emissive[1]) + ";" + Num(m.emissive[2]) + ";;\n";
+        *out += "    Material " + m.name + " {\n      " + Num(m.rgba[0]) + ";" + Num(m.rgba[1]) + ";"
+            + Num(m.rgba[2]) + ";" + Num(m.rgba[3]) + ";;\n      8.0;\n      0.2;0.2;0.2;;\n      "
+            + Num(m.emissive[0]) + ";" + Num(m.emissive[1]) + ";" + Num(m.emissive[2]) + ";;\n";
         if (!m.texture.empty())
             *out += "      TextureFilename { \"" + m.texture + "\"; }\n";
         *out += "    }\n";
@@ -93,7 +96,8 @@ void WriteSkin(const Rig& rig, const RigMesh& mesh, std::string* out)
         + std::to_string(perBone.size()) + "; }\n";
     for (const auto& [bone, weights] : perBone) {
         dx::Vec3 p = BonePosition(rig, bone);
-        *out += "  SkinWeights {\n    \"" + rig.bones[bone].name + "\";\n    " + std::to_string(weights.size()) + ";\n";
+        *out += "  SkinWeights {\n    \"" + rig.bones[bone].name + "\";\n    "
+            + std::to_string(weights.size()) + ";\n";
         WriteList(out, weights.size(), [&](size_t i) { return std::to_string(weights[i].first); });
         WriteList(out, weights.size(), [&](size_t i) { return Num(weights[i].second); });
         *out += "    " + MatrixText(dx::MatrixTranslation(-p.x, -p.y, -p.z)) + "\n  }\n";
@@ -110,11 +114,15 @@ void WriteMesh(const Rig& rig, const RigMesh& mesh, const std::string& name, std
         return s + ";";
     };
     *out += "Mesh " + name + " {\n    " + std::to_string(v.size()) + ";\n";
-    WriteList(out, v.size(), [&](size_t i) { return Num(v[i].position.x) + ";" + Num(v[i].position.y) + ";" + Num(v[i].position.z) + ";"; });
+    WriteList(out, v.size(), [&](size_t i) {
+        return Num(v[i].position.x) + ";" + Num(v[i].position.y) + ";" + Num(v[i].position.z) + ";";
+    });
     *out += "    " + std::to_string(mesh.faces.size()) + ";\n";
     WriteList(out, mesh.faces.size(), faceText);
     *out += "  MeshNormals {\n    " + std::to_string(v.size()) + ";\n";
-    WriteList(out, v.size(), [&](size_t i) { return Num(v[i].normal.x) + ";" + Num(v[i].normal.y) + ";" + Num(v[i].normal.z) + ";"; });
+    WriteList(out, v.size(), [&](size_t i) {
+        return Num(v[i].normal.x) + ";" + Num(v[i].normal.y) + ";" + Num(v[i].normal.z) + ";";
+    });
     *out += "    " + std::to_string(mesh.faces.size()) + ";\n";
     WriteList(out, mesh.faces.size(), faceText);
     *out += "  }\n  MeshTextureCoords {\n    " + std::to_string(v.size()) + ";\n";
@@ -142,7 +150,8 @@ void WriteBoneFrames(const Rig& rig, int parent, int depth, std::string* out)
 
 std::string RotationKey(const RigKey& k, unsigned ticks)
 {
-    dx::Matrix r = dx::MatrixRotationYawPitchRoll(k.degrees.y * kDegrees, k.degrees.x * kDegrees, k.degrees.z * kDegrees);
+    dx::Matrix r = dx::MatrixRotationYawPitchRoll(
+        k.degrees.y * kDegrees, k.degrees.x * kDegrees, k.degrees.z * kDegrees);
     dx::Quaternion q = dx::QuaternionRotationMatrix(r);
     unsigned time = static_cast<unsigned>(k.seconds * ticks + 0.5f);
     return std::to_string(time) + ";4;" + Num(q.w) + "," + Num(q.x) + "," + Num(q.y) + "," + Num(q.z) + ";;";
@@ -158,12 +167,15 @@ void WriteMotion(const Rig& rig, size_t index, std::string* out)
             bones.push_back(k.bone);
     for (int bone : bones) {
         std::vector<RigKey> keys;
-        std::copy_if(m.keys.begin(), m.keys.end(), std::back_inserter(keys), [&](const RigKey& k) { return k.bone == bone; });
-        std::stable_sort(keys.begin(), keys.end(), [](const RigKey& a, const RigKey& b) { return a.seconds < b.seconds; });
+        std::copy_if(m.keys.begin(), m.keys.end(), std::back_inserter(keys),
+            [&](const RigKey& k) { return k.bone == bone; });
+        std::stable_sort(
+            keys.begin(), keys.end(), [](const RigKey& a, const RigKey& b) { return a.seconds < b.seconds; });
         *out += "  Animation {\n    { " + rig.bones[bone].name + " }\n    AnimationKey {\n      0;\n      "
             + std::to_string(keys.size()) + ";\n";
         for (size_t i = 0; i < keys.size(); ++i)
-            *out += "      " + RotationKey(keys[i], rig.ticksPerSecond) + (i + 1 == keys.size() ? ";\n" : ",\n");
+            *out += "      " + RotationKey(keys[i], rig.ticksPerSecond)
+                + (i + 1 == keys.size() ? ";\n" : ",\n");
         *out += "    }\n  }\n";
     }
     *out += "}\n";
@@ -177,7 +189,8 @@ std::string WriteX(const Rig& rig, const RigMesh& mesh, const std::string& sourc
     const char* frame = rig.stage ? "Stage" : "Root";
     if (!rig.stage)
         out += "AnimTicksPerSecond { " + std::to_string(rig.ticksPerSecond) + "; }\n";
-    out += std::string("Frame ") + frame + " {\n  FrameTransformMatrix { " + MatrixText(dx::Matrix::Identity()) + " }\n";
+    out += std::string("Frame ") + frame + " {\n  FrameTransformMatrix { "
+        + MatrixText(dx::Matrix::Identity()) + " }\n";
     WriteMesh(rig, mesh, rig.stage ? "Stage" : "Body", &out);
     if (!rig.stage)
         WriteBoneFrames(rig, -1, 1, &out);

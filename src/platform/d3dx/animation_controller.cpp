@@ -147,7 +147,8 @@ void AnimationController::WriteOutput(size_t output)
         if (channel < 0)
             continue;
         const AnimationSet& set = *sets_[t.set];
-        AnimationSet::Sample s = set.GetSRT(set.GetPeriodicPosition(t.desc.position), static_cast<uint32_t>(channel));
+        AnimationSet::Sample s
+            = set.GetSRT(set.GetPeriodicPosition(t.desc.position), static_cast<uint32_t>(channel));
         Decomposed pose { s.hasScale ? s.scale : bind.scale, s.hasRotation ? s.rotation : bind.rotation,
             s.hasTranslation ? s.translation : bind.translation };
         total += t.desc.weight;

@@ -4,7 +4,10 @@
 
 namespace dx {
 
-float QuaternionDot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float QuaternionDot(const Quaternion& a, const Quaternion& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 Quaternion QuaternionNormalize(const Quaternion& q)
 {

@@ -7,9 +7,18 @@ namespace dx {
 
 namespace {
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-Quaternion Interpolate(const Quaternion& a, const Quaternion& b, float t) { return QuaternionSlerp(a, b, t); }
-Vec3 Interpolate(const Vec3& a, const Vec3& b, float t) { return Lerp(a, b, t); }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t)
+{
+    return a + (b - a) * t;
+}
+Quaternion Interpolate(const Quaternion& a, const Quaternion& b, float t)
+{
+    return QuaternionSlerp(a, b, t);
+}
+Vec3 Interpolate(const Vec3& a, const Vec3& b, float t)
+{
+    return Lerp(a, b, t);
+}
 
 template <typename T> T SampleKeys(const std::vector<xfile::Key<T>>& keys, double tick)
 {

@@ -8,8 +8,8 @@ namespace dx {
 
 namespace {
 
-constexpr uint32_t kKnownBits = kFvfPositionMask | uint32_t { gpu::kFvfNormal } | uint32_t { gpu::kFvfDiffuse }
-    | uint32_t { gpu::kFvfTex1 } | kFvfLastBetaUByte4;
+constexpr uint32_t kKnownBits = kFvfPositionMask | uint32_t { gpu::kFvfNormal }
+    | uint32_t { gpu::kFvfDiffuse } | uint32_t { gpu::kFvfTex1 } | kFvfLastBetaUByte4;
 
 uint32_t BetaCount(uint32_t fvf)
 {
@@ -48,12 +48,13 @@ std::vector<gpu::VertexElement> DeclarationOf(const FvfLayout& layout)
     std::vector<gpu::VertexElement> elements { element(0, DeclType::Float3, DeclUsage::Position) };
     uint32_t weights = layout.lastBetaIndices ? layout.betas - 1 : layout.betas;
     if (weights > 0) {
-        static constexpr DeclType kWeightTypes[] = { DeclType::Float1, DeclType::Float2, DeclType::Float3,
-            DeclType::Float4 };
+        static constexpr DeclType kWeightTypes[]
+            = { DeclType::Float1, DeclType::Float2, DeclType::Float3, DeclType::Float4 };
         elements.push_back(element(layout.betaOffset, kWeightTypes[weights - 1], DeclUsage::BlendWeight));
     }
     if (layout.lastBetaIndices)
-        elements.push_back(element(layout.betaOffset + 4 * weights, DeclType::UByte4, DeclUsage::BlendIndices));
+        elements.push_back(
+            element(layout.betaOffset + 4 * weights, DeclType::UByte4, DeclUsage::BlendIndices));
     if (layout.normal >= 0)
         elements.push_back(element(layout.normal, DeclType::Float3, DeclUsage::Normal));
     if (layout.diffuse >= 0)
@@ -109,7 +110,10 @@ FvfLayout GetFvfLayout(uint32_t fvf)
     return l;
 }
 
-uint32_t FvfVertexSize(uint32_t fvf) { return GetFvfLayout(fvf).stride; }
+uint32_t FvfVertexSize(uint32_t fvf)
+{
+    return GetFvfLayout(fvf).stride;
+}
 
 Mesh::Mesh(uint32_t faces, uint32_t vertices, uint32_t options, uint32_t fvf)
     : faces_(faces)
@@ -132,7 +136,10 @@ std::shared_ptr<Mesh> Mesh::Create(uint32_t faces, uint32_t vertices, uint32_t o
     return std::shared_ptr<Mesh>(new Mesh(faces, vertices, options, fvf));
 }
 
-Vec3 Mesh::Position(uint32_t vertex) const { return ReadVec3(&vertexBytes_[static_cast<size_t>(vertex) * layout_.stride]); }
+Vec3 Mesh::Position(uint32_t vertex) const
+{
+    return ReadVec3(&vertexBytes_[static_cast<size_t>(vertex) * layout_.stride]);
+}
 
 void Mesh::SetPosition(uint32_t vertex, const Vec3& p)
 {
@@ -149,14 +156,16 @@ Vec3 Mesh::Normal(uint32_t vertex) const
 void Mesh::SetNormal(uint32_t vertex, const Vec3& n)
 {
     if (layout_.normal >= 0)
-        std::memcpy(&vertexBytes_[static_cast<size_t>(vertex) * layout_.stride + layout_.normal], &n, sizeof n);
+        std::memcpy(
+            &vertexBytes_[static_cast<size_t>(vertex) * layout_.stride + layout_.normal], &n, sizeof n);
 }
 
 void Mesh::SortFacesByAttribute()
 {
     std::vector<uint32_t> order(faces_);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
+    std::stable_sort(order.begin(), order.end(),
+        [this](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
     std::vector<uint16_t> indices(indices_.size());
     std::vector<uint32_t> attributes(faces_);
     for (uint32_t i = 0; i < faces_; ++i) {
@@ -172,7 +181,8 @@ void Mesh::BuildTable()
 {
     table_.clear();
     for (uint32_t f = 0; f < faces_; ++f) {
-        if (table_.empty() || table_.back().attribId != attributes_[f] || table_.back().faceStart + table_.back().faceCount != f)
+        if (table_.empty() || table_.back().attribId != attributes_[f]
+            || table_.back().faceStart + table_.back().faceCount != f)
             table_.push_back({ attributes_[f], f, 0, 0, 0 });
         table_.back().faceCount++;
     }
@@ -207,12 +217,14 @@ std::shared_ptr<Mesh> Mesh::CloneMeshFVF(uint32_t options, uint32_t fvf) const
         std::memcpy(to, from, 12);
         std::memcpy(to + dst.betaOffset, from + src.betaOffset, weightBytes);
         if (src.lastBetaIndices && dst.lastBetaIndices)
-            std::memcpy(to + dst.betaOffset + 4 * (dst.betas - 1), from + src.betaOffset + 4 * (src.betas - 1), 4);
+            std::memcpy(
+                to + dst.betaOffset + 4 * (dst.betas - 1), from + src.betaOffset + 4 * (src.betas - 1), 4);
         if (dst.normal >= 0 && src.normal >= 0)
             std::memcpy(to + dst.normal, from + src.normal, 12);
         if (dst.diffuse >= 0) {
             uint32_t white = 0xFFFFFFFFu;
-            std::memcpy(to + dst.diffuse, src.diffuse >= 0 ? from + src.diffuse : reinterpret_cast<uint8_t*>(&white), 4);
+            std::memcpy(to + dst.diffuse,
+                src.diffuse >= 0 ? from + src.diffuse : reinterpret_cast<uint8_t*>(&white), 4);
         }
         if (dst.texcoord >= 0 && src.texcoord >= 0)
             std::memcpy(to + dst.texcoord, from + src.texcoord, 8);

@@ -17,7 +17,10 @@ inline constexpr uint32_t kFvfXyzB5 = 0x00C;
 inline constexpr uint32_t kFvfLastBetaUByte4 = 0x1000;
 
 // XYZ with n betas (n from 1 to 5).
-constexpr uint32_t FvfXyzB(uint32_t betas) { return kFvfXyzB1 + 2 * (betas - 1); }
+constexpr uint32_t FvfXyzB(uint32_t betas)
+{
+    return kFvfXyzB1 + 2 * (betas - 1);
+}
 
 // Where each component of a vertex lies. Components come in this order: position, betas,
 // normal, diffuse colour, texture coordinates. Absent components have offset -1.

@@ -147,7 +147,8 @@ bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, st
     }
     const uint32_t vertices = static_cast<uint32_t>(split.source.size());
     if (vertices > Mesh::kMaxVertices) {
-        *error = "mesh \"" + data.name + "\" has " + std::to_string(vertices) + " vertices, more than 16-bit indices reach";
+        *error = "mesh \"" + data.name + "\" has " + std::to_string(vertices)
+            + " vertices, more than 16-bit indices reach";
         return false;
     }
     out->mesh = Mesh::Create(static_cast<uint32_t>(attributes.size()), vertices, options, FormatOf(data));

@@ -14,11 +14,11 @@ constexpr uint32_t kFvf = gpu::kFvfXyz | gpu::kFvfNormal;
 
 // Fills a mesh from positions, normals and triangles, turning each triangle to face along
 // its vertices' normals.
-std::shared_ptr<Mesh> Assemble(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
-    std::vector<uint32_t> triangles)
+std::shared_ptr<Mesh> Assemble(
+    const std::vector<Vec3>& positions, const std::vector<Vec3>& normals, std::vector<uint32_t> triangles)
 {
-    auto mesh = Mesh::Create(static_cast<uint32_t>(triangles.size() / 3), static_cast<uint32_t>(positions.size()),
-        kMeshManaged, kFvf);
+    auto mesh = Mesh::Create(static_cast<uint32_t>(triangles.size() / 3),
+        static_cast<uint32_t>(positions.size()), kMeshManaged, kFvf);
     if (!mesh)
         return nullptr;
     for (uint32_t v = 0; v < positions.size(); ++v) {
@@ -63,7 +63,8 @@ std::shared_ptr<Mesh> CreateSphere(float radius, uint32_t slices, uint32_t stack
         triangles.insert(triangles.end(), { 0, ring(1, i), ring(1, i + 1) });
         for (uint32_t s = 1; s + 1 < stacks; ++s)
             triangles.insert(triangles.end(),
-                { ring(s, i), ring(s + 1, i), ring(s + 1, i + 1), ring(s, i), ring(s + 1, i + 1), ring(s, i + 1) });
+                { ring(s, i), ring(s + 1, i), ring(s + 1, i + 1), ring(s, i), ring(s + 1, i + 1),
+                    ring(s, i + 1) });
         triangles.insert(triangles.end(), { bottom, ring(stacks - 1, i + 1), ring(stacks - 1, i) });
     }
     return Assemble(positions, normals, std::move(triangles));
@@ -82,7 +83,8 @@ std::shared_ptr<Mesh> CreateBox(float width, float height, float depth)
             const uint32_t base = static_cast<uint32_t>(positions.size());
             const int u = (axis + 1) % 3;
             const int v = (axis + 2) % 3;
-            for (auto [su, sv] : { std::pair { -1.0f, -1.0f }, { -1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, -1.0f } }) {
+            for (auto [su, sv] :
+                { std::pair { -1.0f, -1.0f }, { -1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, -1.0f } }) {
                 float p[3] = {};
                 p[axis] = sign * half[axis];
                 p[u] = su * half[u];

@@ -10,10 +10,22 @@ struct D3 {
     double x, y, z;
 };
 
-D3 ToD3(const Vec3& v) { return { v.x, v.y, v.z }; }
-D3 Sub(const D3& a, const D3& b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-D3 Cross(const D3& a, const D3& b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
+D3 ToD3(const Vec3& v)
+{
+    return { v.x, v.y, v.z };
+}
+D3 Sub(const D3& a, const D3& b)
+{
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+double Dot(const D3& a, const D3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+D3 Cross(const D3& a, const D3& b)
+{
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+}
 
 // Moller-Trumbore in double precision, without culling.
 bool RayTriangle(const D3& o, const D3& d, const D3& a, const D3& b, const D3& c, IntersectInfo* out)

@@ -27,7 +27,8 @@ void AddFaceBones(const Influences& influences, const uint16_t* corners, std::ve
 
 // Greedy split in face order: a face joins the open group when it has the same material and
 // the union of bones still fits the palette.
-bool PartitionFaces(const Mesh& source, const Influences& influences, uint32_t paletteSize, std::vector<FaceGroup>* groups)
+bool PartitionFaces(
+    const Mesh& source, const Influences& influences, uint32_t paletteSize, std::vector<FaceGroup>* groups)
 {
     const uint16_t* indices = source.IndexData();
     const uint32_t* attributes = source.AttributeData();
@@ -105,7 +106,8 @@ std::vector<std::vector<SkinInfo::Influence>> SkinInfo::VertexInfluences() const
                 all[bone.vertices[i]].push_back({ b, bone.weights[i] });
     }
     for (auto& list : all) {
-        std::stable_sort(list.begin(), list.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
+        std::stable_sort(list.begin(), list.end(),
+            [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
         if (list.size() > kMaxVertexInfluences)
             list.resize(kMaxVertexInfluences);
         float sum = 0.0f;

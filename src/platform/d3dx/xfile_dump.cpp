@@ -34,8 +34,8 @@ void DumpContainer(const MeshContainer& c, const std::string& indent, std::strin
         *out += " " + DumpMesh(*c.meshData.mesh);
     *out += "\n";
     for (const XMaterial& m : c.materials)
-        *out += indent + "    material diffuse " + ColorText(m.material.diffuse) + " texture \"" + m.textureFilename
-            + "\"\n";
+        *out += indent + "    material diffuse " + ColorText(m.material.diffuse) + " texture \""
+            + m.textureFilename + "\"\n";
     if (c.skinInfo)
         for (uint32_t b = 0; b < c.skinInfo->GetNumBones(); ++b)
             *out += indent + "    bone \"" + c.skinInfo->GetBoneName(b) + "\" "

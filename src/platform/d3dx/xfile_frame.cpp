@@ -101,7 +101,8 @@ gpu::Result FrameCalculateBoundingSphere(const Frame* root, Vec3* centre, float*
         sum[2] += p.z;
     }
     double n = static_cast<double>(points.size());
-    *centre = { static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n) };
+    *centre
+        = { static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n) };
     for (const Vec3& p : points)
         *radius = std::max(*radius, Vec3Length(p - *centre));
     return gpu::kOk;

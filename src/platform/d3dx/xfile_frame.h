@@ -51,9 +51,9 @@ class AllocateHierarchy {
 public:
     virtual ~AllocateHierarchy() = default;
     virtual gpu::Result CreateFrame(const char* name, Frame** out) = 0;
-    virtual gpu::Result CreateMeshContainer(const char* name, const MeshData& meshData, const XMaterial* materials,
-        uint32_t materialCount, const uint32_t* adjacency, const std::shared_ptr<SkinInfo>& skinInfo,
-        MeshContainer** out)
+    virtual gpu::Result CreateMeshContainer(const char* name, const MeshData& meshData,
+        const XMaterial* materials, uint32_t materialCount, const uint32_t* adjacency,
+        const std::shared_ptr<SkinInfo>& skinInfo, MeshContainer** out)
         = 0;
     virtual gpu::Result DestroyFrame(Frame* frame) = 0;
     virtual gpu::Result DestroyMeshContainer(MeshContainer* container) = 0;

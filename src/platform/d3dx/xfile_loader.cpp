@@ -16,7 +16,10 @@ gpu::Result Reject(const char* sourceName, const std::string& reason)
     return gpu::kFail;
 }
 
-const char* NameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
+const char* NameOrNull(const std::string& name)
+{
+    return name.empty() ? nullptr : name.c_str();
+}
 
 class HierarchyBuilder {
 public:
@@ -74,7 +77,8 @@ private:
 };
 
 // Named frames in search order (a frame, its children, then its siblings), first of a name.
-void CollectOutputs(Frame* frame, std::set<std::string>* seen, std::vector<AnimationController::Output>* outputs)
+void CollectOutputs(
+    Frame* frame, std::set<std::string>* seen, std::vector<AnimationController::Output>* outputs)
 {
     for (; frame; frame = frame->sibling) {
         if (!frame->name.empty() && seen->insert(frame->name).second)
@@ -116,7 +120,8 @@ bool CollectPieces(const std::vector<xfile::FrameData>& frames, const Matrix& pa
     return true;
 }
 
-void AppendPiece(const Piece& piece, Mesh* target, uint32_t vertexBase, uint32_t faceBase, uint32_t materialBase)
+void AppendPiece(
+    const Piece& piece, Mesh* target, uint32_t vertexBase, uint32_t faceBase, uint32_t materialBase)
 {
     std::shared_ptr<Mesh> part = piece.built.mesh->CloneMeshFVF(target->GetOptions(), target->GetFVF());
     for (uint32_t v = 0; v < part->GetNumVertices(); ++v) {
@@ -173,8 +178,8 @@ gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32
     return gpu::kOk;
 }
 
-gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options, std::shared_ptr<Mesh>* mesh,
-    std::vector<XMaterial>* materials, const char* sourceName)
+gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options,
+    std::shared_ptr<Mesh>* mesh, std::vector<XMaterial>* materials, const char* sourceName)
 {
     mesh->reset();
     materials->clear();
@@ -196,7 +201,8 @@ gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t option
         faces += p.built.mesh->GetNumFaces();
     }
     if (vertices > Mesh::kMaxVertices)
-        return Reject(sourceName, "the meshes have " + std::to_string(vertices) + " vertices, more than 16-bit indices reach");
+        return Reject(sourceName,
+            "the meshes have " + std::to_string(vertices) + " vertices, more than 16-bit indices reach");
     std::shared_ptr<Mesh> merged
         = Mesh::Create(static_cast<uint32_t>(faces), static_cast<uint32_t>(vertices), options, fvf);
     uint32_t vertexBase = 0;

@@ -29,8 +29,8 @@ gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32
 // renormalised), in the union of their vertex formats, with the materials of all meshes in
 // file order and each face's attribute id offset to match. A mesh without a material list
 // adds one grey material (diffuse and specular (0.5, 0.5, 0.5, 0)).
-gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options, std::shared_ptr<Mesh>* mesh,
-    std::vector<XMaterial>* materials, const char* sourceName = nullptr);
+gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options,
+    std::shared_ptr<Mesh>* mesh, std::vector<XMaterial>* materials, const char* sourceName = nullptr);
 
 XMaterial DefaultGreyMaterial();
 

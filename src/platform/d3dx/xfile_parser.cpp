@@ -25,7 +25,8 @@ constexpr int kMaxFrameDepth = 256;
 
 template <typename T> void SortKeys(std::vector<Key<T>>* keys)
 {
-    std::stable_sort(keys->begin(), keys->end(), [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
+    std::stable_sort(
+        keys->begin(), keys->end(), [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
 }
 
 class Parser {
@@ -166,7 +167,10 @@ bool Parser::ReadCount(uint32_t* n, uint64_t tokensPerElement, const char* what)
     return true;
 }
 
-bool Parser::ReadVec3(Vec3* v) { return ReadFloat(&v->x) && ReadFloat(&v->y) && ReadFloat(&v->z); }
+bool Parser::ReadVec3(Vec3* v)
+{
+    return ReadFloat(&v->x) && ReadFloat(&v->y) && ReadFloat(&v->z);
+}
 
 bool Parser::ReadMatrix(Matrix* m)
 {
@@ -188,7 +192,8 @@ bool Parser::ReadPolygons(PolygonList* polygons, const char* what)
         if (!ReadCount(&size, 1, what))
             return false;
         if (size < 3)
-            return Fail(std::string(what) + " " + std::to_string(i) + " has " + std::to_string(size) + " corners");
+            return Fail(
+                std::string(what) + " " + std::to_string(i) + " has " + std::to_string(size) + " corners");
         polygons->sizes.push_back(size);
         for (uint32_t k = 0; k < size; ++k) {
             uint32_t index = 0;
@@ -230,7 +235,10 @@ bool Parser::SkipObjectBody()
     return true;
 }
 
-bool Parser::SkipObject() { return OpenObject(nullptr) && SkipObjectBody(); }
+bool Parser::SkipObject()
+{
+    return OpenObject(nullptr) && SkipObjectBody();
+}
 
 bool Parser::ReadReference(std::string* name)
 {
@@ -280,7 +288,9 @@ template <typename F> bool Parser::ParseMembers(F&& onMember)
 
 bool Parser::SkipRemainingChildren()
 {
-    return ParseMembers([this](Member m, const Token&, const std::string&) { return m == Member::Reference || SkipObject(); });
+    return ParseMembers([this](Member m, const Token&, const std::string&) {
+        return m == Member::Reference || SkipObject();
+    });
 }
 
 bool Parser::ParseFile(Document* doc)
@@ -425,7 +435,8 @@ bool Parser::ParseMaterialList(MeshData* mesh)
 {
     uint32_t materials = 0;
     uint32_t indices = 0;
-    if (!OpenObject(nullptr) || !ReadCount(&materials, 1, "material") || !ReadCount(&indices, 1, "face material"))
+    if (!OpenObject(nullptr) || !ReadCount(&materials, 1, "material")
+        || !ReadCount(&indices, 1, "face material"))
         return false;
     mesh->hasMaterialList = true;
     mesh->faceMaterials.resize(indices);
@@ -461,9 +472,9 @@ bool Parser::ParseMaterial(MaterialData* material)
     ColorRGBA& d = material->diffuse;
     ColorRGBA& s = material->specular;
     ColorRGBA& e = material->emissive;
-    if (!OpenObject(&material->name) || !ReadFloat(&d.r) || !ReadFloat(&d.g) || !ReadFloat(&d.b) || !ReadFloat(&d.a)
-        || !ReadFloat(&material->power) || !ReadFloat(&s.r) || !ReadFloat(&s.g) || !ReadFloat(&s.b)
-        || !ReadFloat(&e.r) || !ReadFloat(&e.g) || !ReadFloat(&e.b))
+    if (!OpenObject(&material->name) || !ReadFloat(&d.r) || !ReadFloat(&d.g) || !ReadFloat(&d.b)
+        || !ReadFloat(&d.a) || !ReadFloat(&material->power) || !ReadFloat(&s.r) || !ReadFloat(&s.g)
+        || !ReadFloat(&s.b) || !ReadFloat(&e.r) || !ReadFloat(&e.g) || !ReadFloat(&e.b))
         return false;
     return ParseMembers([this, material](Member m, const Token& type, const std::string&) {
         if (m == Member::Reference)
@@ -480,8 +491,9 @@ bool Parser::ParseTextureFilename(MaterialData* material)
     if (!OpenObject(nullptr) || !ReadString(&name) || !SkipRemainingChildren())
         return false;
     if (name.size() > kMaxTextureNameBytes) {
-        std::fprintf(stderr, "xfile: line %d: texture name of %zu bytes is too long; material left untextured\n",
-            line_, name.size());
+        std::fprintf(stderr,
+            "xfile: line %d: texture name of %zu bytes is too long; material left untextured\n", line_,
+            name.size());
         return true;
     }
     material->textureFilename = name;
@@ -528,15 +540,15 @@ bool Parser::ValidateMesh(MeshData* mesh)
     const uint32_t faces = static_cast<uint32_t>(mesh->faces.sizes.size());
     for (uint32_t index : mesh->faces.indices)
         if (index >= vertices)
-            return Fail("mesh \"" + mesh->name + "\": vertex index " + std::to_string(index) + " out of range ("
-                + std::to_string(vertices) + " vertices)");
+            return Fail("mesh \"" + mesh->name + "\": vertex index " + std::to_string(index)
+                + " out of range (" + std::to_string(vertices) + " vertices)");
     if (mesh->hasNormals) {
         if (mesh->normalFaces.sizes != mesh->faces.sizes)
             return Fail("mesh \"" + mesh->name + "\": normal faces do not match the faces");
         for (uint32_t index : mesh->normalFaces.indices)
             if (index >= mesh->normals.size())
-                return Fail("mesh \"" + mesh->name + "\": normal index " + std::to_string(index) + " out of range ("
-                    + std::to_string(mesh->normals.size()) + " normals)");
+                return Fail("mesh \"" + mesh->name + "\": normal index " + std::to_string(index)
+                    + " out of range (" + std::to_string(mesh->normals.size()) + " normals)");
     }
     if (mesh->hasTexcoords && mesh->texcoords.size() != vertices)
         return Fail("mesh \"" + mesh->name + "\": " + std::to_string(mesh->texcoords.size())
