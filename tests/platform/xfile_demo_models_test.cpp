@@ -5,17 +5,24 @@
 #include "xfile_test_fixtures.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string WriteDemoModel(const testsupport::TempDir& dir, const std::string& name)
+// Runs xrig on a description; the exit status.
+int RunXrig(const std::string& rig, const std::string& out)
 {
     const std::string tool = std::string(VALNERIA_BUILD_DIR) + "/tools/xrig/xrig";
+    const std::string command = "'" + tool + "' --output '" + out + "' '" + rig + "' 2>/dev/null";
+    return std::system(command.c_str());
+}
+
+std::string WriteDemoModel(const testsupport::TempDir& dir, const std::string& name)
+{
     const std::string rig = std::string(VALNERIA_SOURCE_DIR) + "/assets/models/" + name + ".rig";
     const std::string out = (dir / (name + ".x")).string();
-    const std::string command = "'" + tool + "' --output '" + out + "' '" + rig + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(RunXrig(rig, out), 0) << rig;
     auto bytes = testsupport::readFile(out);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -78,6 +85,30 @@ INSTANTIATE_TEST_SUITE_P(Demo, XFileDemoModel,
         DemoModel { "wepon02", true, {}, { "topend_Joint", "top_Joint" } },
         DemoModel { "town", false, {}, {} }),
     [](const ::testing::TestParamInfo<DemoModel>& info) { return std::string(info.param.name); });
+
+TEST(XFileDemoModels, XrigRefusesBadDescriptionsAndWritesNothing)
+{
+    const char* bad[] = {
+        "material m 1 1 1 1\nbone a - 0 0 0\nsphere a m 0 0 0 1\n", // unknown shape
+        "material m 1 1 1 1\nbone a b 0 0 0\n", // unknown parent
+        "material m 1 1 1 1\nbone a - 0 0 0\nbox b m 0 0 0 1 1 1\n", // unknown bone
+        "material m 1 1 1 1\nbone a - 0 0 0\nbox a n 0 0 0 1 1 1\n", // unknown material
+        "material m 1 1 1 1\nbone a - 0 0 0\nmotion 1 walk\n", // motions out of order
+        "material m 1 1 1 1\nbone a - 0 0 0\nkey a 0 0 0 0\n", // a key before any motion
+        "material m 1 1 1 1\nbone a - 0 0 zero\n", // a bad number
+        "bone a - 0 0 0\n", // no material
+        "stage\nmaterial m 1 1 1 1\nbone a - 0 0 0\n", // bones on a stage
+        "material m 1 1 1 1\nbone a - 0 0 0\nroom m 0 0 0 1 1 1\n", // a stage shape on a figure
+    };
+    testsupport::TempDir dir;
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        dir.write("bad.rig", std::string(text));
+        const auto out = dir / "bad.x";
+        EXPECT_NE(RunXrig((dir / "bad.rig").string(), out.string()), 0);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
 
 dx::Matrix Combined(const dx::Frame* frame, const dx::Frame* target, const dx::Matrix& parent, bool* found)
 {

@@ -112,6 +112,26 @@ std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& spli
     return adjacency;
 }
 
+// Fans of the polygons in output vertices, with each triangle's material.
+void Triangulate(const xfile::MeshData& data, VertexSplit* split, std::vector<uint32_t>* triangles,
+    std::vector<uint32_t>* attributes)
+{
+    size_t corner = 0;
+    std::vector<uint32_t> ring;
+    for (size_t p = 0; p < data.faces.sizes.size(); ++p) {
+        const uint32_t size = data.faces.sizes[p];
+        ring.resize(size);
+        for (uint32_t k = 0; k < size; ++k, ++corner) {
+            uint32_t normal = data.hasNormals ? data.normalFaces.indices[corner] : kUnset;
+            ring[k] = split->Resolve(data.faces.indices[corner], normal);
+        }
+        for (uint32_t k = 1; k + 1 < size; ++k) {
+            triangles->insert(triangles->end(), { ring[0], ring[k], ring[k + 1] });
+            attributes->push_back(data.hasMaterialList ? data.faceMaterials[p] : 0);
+        }
+    }
+}
+
 } // namespace
 
 XMaterial MaterialFromFile(const xfile::MaterialData& data)
@@ -127,24 +147,10 @@ XMaterial MaterialFromFile(const xfile::MaterialData& data)
 
 bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error)
 {
-    const uint32_t polygons = static_cast<uint32_t>(data.faces.sizes.size());
     VertexSplit split(static_cast<uint32_t>(data.positions.size()));
     std::vector<uint32_t> triangles; // three output vertices per triangle
     std::vector<uint32_t> attributes;
-    size_t corner = 0;
-    for (uint32_t p = 0; p < polygons; ++p) {
-        const uint32_t size = data.faces.sizes[p];
-        const size_t first = corner;
-        std::vector<uint32_t> ring(size);
-        for (uint32_t k = 0; k < size; ++k, ++corner) {
-            uint32_t normal = data.hasNormals ? data.normalFaces.indices[corner] : kUnset;
-            ring[k] = split.Resolve(data.faces.indices[first + k], normal);
-        }
-        for (uint32_t k = 1; k + 1 < size; ++k) {
-            triangles.insert(triangles.end(), { ring[0], ring[k], ring[k + 1] });
-            attributes.push_back(data.hasMaterialList ? data.faceMaterials[p] : 0);
-        }
-    }
+    Triangulate(data, &split, &triangles, &attributes);
     const uint32_t vertices = static_cast<uint32_t>(split.source.size());
     if (vertices > Mesh::kMaxVertices) {
         *error = "mesh \"" + data.name + "\" has " + std::to_string(vertices)
