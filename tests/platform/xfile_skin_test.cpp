@@ -203,6 +203,47 @@ TEST(XFileSkin, SkinningTheBlendedMeshMatchesSkinningTheSource)
     }
 }
 
+TEST(XFileSkin, UpToFourInfluencesBlendLikeTheSource)
+{
+    auto mesh = dx::Mesh::Create(1, 3, dx::kMeshManaged, gpu::kFvfXyz | gpu::kFvfNormal);
+    ASSERT_TRUE(mesh);
+    mesh->SetPosition(0, { 0, 0, 0 });
+    mesh->SetPosition(1, { 0, 1, 0 });
+    mesh->SetPosition(2, { 1, 0, 0 });
+    const uint16_t face[3] = { 0, 1, 2 };
+    std::memcpy(mesh->IndexData(), face, sizeof face);
+    mesh->SortFacesByAttribute();
+    std::vector<dx::SkinInfo::Bone> bones;
+    auto bone = [&](std::vector<uint32_t> v, std::vector<float> w) {
+        bones.push_back(
+            { "b" + std::to_string(bones.size()), dx::MatrixTranslation(0, -float(bones.size()), 0), v, w });
+    };
+    bone({ 0 }, { 0.4f });
+    bone({ 0, 1 }, { 0.3f, 0.5f });
+    bone({ 0, 1 }, { 0.2f, 0.25f });
+    bone({ 0 }, { 0.1f });
+    bone({ 1, 2 }, { 0.25f, 1.0f });
+    dx::SkinInfo skin(3, bones);
+    dx::SkinInfo::BlendedMesh blended;
+    ASSERT_EQ(skin.ConvertToIndexedBlendedMesh(*mesh, dx::kMeshManaged, 26, &blended), gpu::kOk);
+    EXPECT_EQ(blended.maxVertexInfluences, 4u);
+    EXPECT_EQ(blended.mesh->GetFVF(), dx::FvfXyzB(4) | dx::kFvfLastBetaUByte4 | uint32_t { gpu::kFvfNormal });
+    ASSERT_EQ(blended.combinations.size(), 1u);
+    plat::CrtSrand(3);
+    std::vector<dx::Matrix> matrices;
+    for (size_t b = 0; b < bones.size(); ++b)
+        matrices.push_back(RandomBoneMatrix());
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        dx::Vec3 expected = SkinSource(skin, *mesh, face[k], matrices);
+        dx::Vec3 actual = SkinBlended(
+            skin, *blended.mesh, blended.combinations[0], blended.mesh->IndexData()[k], 4, matrices);
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+    }
+}
+
 TEST(XFileSkin, StrongestFourInfluencesAreKeptAndRescaled)
 {
     std::vector<dx::SkinInfo::Bone> bones;
