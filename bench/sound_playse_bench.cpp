@@ -5,32 +5,18 @@
 #include "platform/audio/manual_backend.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "sound_generated_files.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
-
-// The demo effects the build synthesised (build/gen/se/), found from the benchmark's
-// own place in the build tree.
-bool ReadGenerated(const char* name, std::vector<uint8_t>& bytes)
-{
-    const auto gen = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "gen";
-    std::ifstream in(gen / name, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 void PlayEffects(benchmark::State& state, const char* const* names, int count)
 {
     auto backend = std::make_shared<plat::audio::ManualBackend>();
     plat::audio::Device* device = nullptr;
     plat::audio::Device::Open(backend, &device);
-    GetTextureManager().OggCache().SetMemberReader(ReadGenerated);
+    GetTextureManager().OggCache().SetMemberReader(ReadGeneratedSound);
     {
         cSoundManager manager(Dix::WorkerMode::Thread);
         manager.PreloadSe(device);
