@@ -219,13 +219,20 @@ TEST(XFileParser, ATooLongTextureNameLeavesTheMaterialUntextured)
 
 TEST(XFileParser, AMeshOutsideAnyFrameGetsAnUnnamedFrame)
 {
+    const std::string text = std::string(kHeader) + "Frame A {} Mesh Loose { " + kTriangle + " } Frame B {}";
     dx::xfile::Document doc;
     std::string error;
-    ASSERT_TRUE(
-        Parse(std::string(kHeader) + "Frame A {} Mesh Loose { " + kTriangle + " } Frame B {}", &doc, &error));
+    ASSERT_TRUE(Parse(text, &doc, &error));
     ASSERT_EQ(doc.frames.size(), 3u);
     EXPECT_EQ(doc.frames[1].name, "");
     EXPECT_EQ(doc.frames[1].meshes.at(0).name, "Loose");
+
+    // Unnamed objects reach the allocator without a name.
+    xfixture::LoadedHierarchy h(std::string(kHeader) + "Frame A {} Mesh { " + kTriangle + " } Frame B {}");
+    ASSERT_EQ(h.result, gpu::kOk);
+    const std::vector<std::string> expected { "frame A", "frame (null)", "mesh (null)", "frame B" };
+    EXPECT_EQ(h.allocator.creationOrder, expected);
+    EXPECT_EQ(h.root->sibling->sibling->name, "B");
 }
 
 } // namespace

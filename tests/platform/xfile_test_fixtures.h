@@ -81,7 +81,7 @@ public:
         if (ShouldFail())
             return gpu::kOutOfMemory;
         ++framesCreated;
-        creationOrder.push_back(std::string("frame ") + (name ? name : ""));
+        creationOrder.push_back(std::string("frame ") + (name ? name : "(null)"));
         return PlainAllocateHierarchy::CreateFrame(name, out);
     }
 
@@ -92,7 +92,7 @@ public:
         if (ShouldFail())
             return gpu::kOutOfMemory;
         ++containersCreated;
-        creationOrder.push_back(std::string("mesh ") + (name ? name : ""));
+        creationOrder.push_back(std::string("mesh ") + (name ? name : "(null)"));
         materialCounts.push_back(materialCount);
         return PlainAllocateHierarchy::CreateMeshContainer(
             name, meshData, materials, materialCount, adjacency, skinInfo, out);
