@@ -193,6 +193,25 @@ TEST_F(XFileAnimation, CloneSharesSetsAndFramesButHasItsOwnTracks)
     EXPECT_EQ(clone->SetTrackAnimationSet(0, other.controller->GetAnimationSet(0)), gpu::kInvalidCall);
 }
 
+TEST(XFileAnimationBinding, ChannelsDriveTheFirstFrameOfTheirNameAndIgnoreUnknownNames)
+{
+    const std::string text = std::string(xfixture::kHeader) + R"(
+Frame A { Frame Dup {} }
+Frame Dup {}
+AnimationSet Move {
+  Animation { { Dup } AnimationKey { 2; 1; 0;3;0,5,0;;; } }
+  Animation { { Nowhere } AnimationKey { 2; 1; 0;3;9,9,9;;; } }
+}
+)";
+    xfixture::LoadedHierarchy h(text);
+    ASSERT_EQ(h.result, gpu::kOk);
+    ASSERT_TRUE(h.controller);
+    h.controller->AdvanceTime(0);
+    EXPECT_FLOAT_EQ(h.root->firstChild->transformationMatrix.m[3][1], 5.0f);
+    EXPECT_FLOAT_EQ(h.root->sibling->transformationMatrix.m[3][1], 0.0f);
+    EXPECT_EQ(h.controller->GetMaxNumAnimationOutputs(), 2u); // A and the first Dup
+}
+
 // A one-shot motion as the model code drives it: a single-precision countdown of 1/60 s steps,
 // after which the controller is advanced by 0 and holds its pose.
 TEST_F(XFileAnimation, OneShotCountdownHoldsThePoseItReached)
