@@ -107,6 +107,34 @@ TEST(OggVorbisMemory, RejectsWhatIsNotAnOggVorbisFile)
     }
 }
 
+// A file cut short after its headers: what is left decodes and the decode ends; looping,
+// it starts again from the beginning.
+TEST(OggDecoder, AStreamCutShortDecodesWhatIsLeftAndEnds)
+{
+    const Bytes whole = soundtest::ToneSeconds(1.0);
+    const size_t full = soundtest::ReferenceDecode(whole).size();
+    int opened = 0;
+    for (size_t percent : { 40u, 70u, 95u }) {
+        const Bytes cut(whole.begin(), whole.begin() + whole.size() * percent / 100);
+        auto src = Source(cut);
+        if (!src->IsReady())
+            continue;
+        ++opened;
+        Dix::OggDecoder d(src);
+        int32_t written = 0;
+        bool end = false;
+        DecodeAll(d, 200000, &written, &end);
+        EXPECT_TRUE(end) << percent;
+        EXPECT_LT(static_cast<size_t>(written), full) << percent;
+        d.SetLoop(true);
+        d.Rewind();
+        DecodeAll(d, 200000, &written, &end);
+        EXPECT_FALSE(end) << percent;
+        EXPECT_EQ(written, 200000) << percent;
+    }
+    EXPECT_GT(opened, 0);
+}
+
 TEST(OggDecoder, ReportsTheStreamFormat)
 {
     struct Case {
