@@ -212,9 +212,9 @@ TEST_F(Sprites, TextureChoosesTheEffectPathWithTheFirstVertexColour)
     EXPECT_EQ(d.texture0, gm().textureSlots[5].texture);
     const auto* color = d.FindUniform("g_color");
     ASSERT_NE(color, nullptr);
-    EXPECT_FLOAT_EQ(color->values[0], 1.0f);
-    EXPECT_FLOAT_EQ(color->values[1], 0x40 / 255.0f);
-    EXPECT_FLOAT_EQ(color->values[3], 0x80 / 255.0f);
+    EXPECT_FLOAT_EQ(color[0], 1.0f);
+    EXPECT_FLOAT_EQ(color[1], 0x40 / 255.0f);
+    EXPECT_FLOAT_EQ(color[3], 0x80 / 255.0f);
     EXPECT_EQ(d.Get(RenderState::SrcBlend), gpu::kBlendSrcAlpha);
     EXPECT_EQ(gm().device->GetProgram(), nullptr);
 }

@@ -129,12 +129,12 @@ TEST_F(EffectRuntime, MatricesReachTheProgramInRowOrderAtBeginPassAndCommit)
     ASSERT_EQ(log->draws.size(), 3u);
     const auto* wvp = log->draws[0].FindUniform("g_wvp");
     ASSERT_NE(wvp, nullptr);
-    EXPECT_EQ(wvp->values[12], 7.0f);
-    EXPECT_EQ(wvp->values[14], 9.0f);
-    EXPECT_EQ(log->draws[1].FindUniform("g_color")->values[1], 0.5f);
-    EXPECT_EQ(log->draws[2].FindUniform("g_color")->values[1], 0.0f);
-    EXPECT_EQ(log->draws[2].FindUniform("g_loop")->values[0], 1.0f);
-    EXPECT_EQ(log->draws[2].FindUniform("s_texture")->values[0], 0.0f);
+    EXPECT_EQ(wvp[12], 7.0f);
+    EXPECT_EQ(wvp[14], 9.0f);
+    EXPECT_EQ(log->draws[1].FindUniform("g_color")[1], 0.5f);
+    EXPECT_EQ(log->draws[2].FindUniform("g_color")[1], 0.0f);
+    EXPECT_EQ(log->draws[2].FindUniform("g_loop")[0], 1.0f);
+    EXPECT_EQ(log->draws[2].FindUniform("s_texture")[0], 0.0f);
     // The sampler's states are the pass's.
     EXPECT_EQ(log->draws[0].sampler0[static_cast<int>(SamplerState::AddressU)], kAddressClamp);
     EXPECT_EQ(log->draws[0].sampler0[static_cast<int>(SamplerState::MinFilter)], kFilterPoint);

@@ -12,10 +12,52 @@
 
 namespace gpu {
 
+// The fixed-function program's uniforms, with the values last uploaded.
 struct GlBackend::FixedUniforms {
-    GLint world, view, projection, lighting, hasNormal, hasColor, colorVertex, ambient;
-    GLint materialDiffuse, materialAmbient, materialEmissive, lightOn, lightDirection, lightDiffuse, lightAmbient;
-    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    enum Name {
+        kWorld, kView, kProjection, kLighting, kHasNormal, kHasColor, kColorVertex, kAmbient, kMaterialDiffuse,
+        kMaterialAmbient, kMaterialEmissive, kLightOn, kLightDirection, kLightDiffuse, kLightAmbient, kTexture,
+        kHasTexture, kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCount
+    };
+    static constexpr const char* kNames[kCount] = { "ff_world", "ff_view", "ff_projection", "ff_lighting",
+        "ff_hasNormal", "ff_hasColor", "ff_colorVertex", "ff_ambient", "ff_materialDiffuse", "ff_materialAmbient",
+        "ff_materialEmissive", "ff_lightOn", "ff_lightDirection", "ff_lightDiffuse", "ff_lightAmbient",
+        "ff_texture", "ff_hasTexture", "ff_colorOp", "ff_colorArg1", "ff_colorArg2", "ff_alphaOp", "ff_alphaArg1",
+        "ff_alphaArg2" };
+    GLint location[kCount];
+    float last[kCount][16];
+    bool known[kCount] = {};
+
+    // True when the value differs from the last upload (and remembers it).
+    bool Changed(Name n, const float* v, int floats)
+    {
+        if (known[n] && std::memcmp(last[n], v, floats * sizeof(float)) == 0)
+            return false;
+        std::memcpy(last[n], v, floats * sizeof(float));
+        known[n] = true;
+        return true;
+    }
+    void Matrix(Name n, const dx::Matrix& m)
+    {
+        if (Changed(n, m.data(), 16))
+            glUniformMatrix4fv(location[n], 1, GL_FALSE, m.data());
+    }
+    void Vec4(Name n, const float* v)
+    {
+        if (Changed(n, v, 4))
+            glUniform4fv(location[n], 1, v);
+    }
+    void Vec3(Name n, const float* v)
+    {
+        if (Changed(n, v, 3))
+            glUniform3fv(location[n], 1, v);
+    }
+    void Int(Name n, int i)
+    {
+        float f = static_cast<float>(i);
+        if (Changed(n, &f, 1))
+            glUniform1i(location[n], i);
+    }
 };
 
 namespace {
@@ -86,7 +128,8 @@ namespace {
         return shader;
     }
 
-    void Attribute(int location, DeclType type, GLsizei stride, const void* pointer)
+    // Points an attribute at its data; returns its bit for the enabled set.
+    uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* pointer)
     {
         switch (type) {
         case DeclType::Float1:
@@ -102,10 +145,12 @@ namespace {
             glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer);
             break;
         }
-        glEnableVertexAttribArray(location);
+        return 1u << location;
     }
 
     constexpr int kAttributeCount = 11;
+    // Draws from memory go one after another into this much buffer before it is renewed.
+    constexpr size_t kStreamBytes = 4u << 20;
 
 } // namespace
 
@@ -159,7 +204,11 @@ bool GlBackend::Init(std::string* error)
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &streamBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     glGenSamplers(kTextureUnits, samplers_.data());
+    for (int unit = 0; unit < kTextureUnits; ++unit)
+        glBindSampler(unit, samplers_[unit]);
     const uint32_t transparent = 0;
     glGenTextures(1, &dummyTexture_);
     glBindTexture(GL_TEXTURE_2D, dummyTexture_);
@@ -176,12 +225,9 @@ bool GlBackend::Init(std::string* error)
         std::fprintf(stderr, "graphics: built-in program failed: %s\n", linkError.c_str());
         return true;
     }
-    auto at = [&](const char* name) { return glGetUniformLocation(fixedProgram_, name); };
-    fixed_.reset(new FixedUniforms { at("ff_world"), at("ff_view"), at("ff_projection"), at("ff_lighting"),
-        at("ff_hasNormal"), at("ff_hasColor"), at("ff_colorVertex"), at("ff_ambient"), at("ff_materialDiffuse"),
-        at("ff_materialAmbient"), at("ff_materialEmissive"), at("ff_lightOn"), at("ff_lightDirection"),
-        at("ff_lightDiffuse"), at("ff_lightAmbient"), at("ff_texture"), at("ff_hasTexture"), at("ff_colorOp"),
-        at("ff_colorArg1"), at("ff_colorArg2"), at("ff_alphaOp"), at("ff_alphaArg1"), at("ff_alphaArg2") });
+    fixed_ = std::make_unique<FixedUniforms>();
+    for (int i = 0; i < FixedUniforms::kCount; ++i)
+        fixed_->location[i] = glGetUniformLocation(fixedProgram_, FixedUniforms::kNames[i]);
     return true;
 }
 
@@ -239,7 +285,7 @@ bool GlBackend::Configure(const PresentParams& params, std::string* error)
         return false;
     }
     // The back buffer has no alpha of its own: it reads as opaque.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    cache_.ColorMask(true);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     current_ = { backFramebuffer_, width_, height_, false };
@@ -251,7 +297,7 @@ void GlBackend::CreateTexture(Texture& texture)
     GLuint name = 0;
     glGenTextures(1, &name);
     texture.backendId = name;
-    glBindTexture(GL_TEXTURE_2D, name);
+    cache_.BindTexture(0, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
@@ -267,7 +313,7 @@ void GlBackend::CreateTexture(Texture& texture)
 
 void GlBackend::UploadTexture(Texture& texture)
 {
-    glBindTexture(GL_TEXTURE_2D, texture.backendId);
+    cache_.BindTexture(0, texture.backendId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
         texture.pixels().data());
 }
@@ -294,6 +340,8 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
 {
     switch (kind) {
     case ObjectKind::Texture:
+        // A deleted name may come back for a new texture: forget the bindings.
+        cache_.Invalidate();
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
             glDeleteFramebuffers(1, &it->second);
             textureFramebuffers_.erase(it);
@@ -304,6 +352,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         glDeleteBuffers(1, &id);
         break;
     case ObjectKind::Program:
+        commonLocations_.erase(id);
         glDeleteProgram(id);
         break;
     default:
@@ -332,20 +381,24 @@ void GlBackend::ApplyViewport(const Viewport& v)
 {
     // Viewports count rows from the top; GL from the bottom of the back buffer.
     GLint y = current_.texture ? GLint(v.y) : GLint(current_.height) - GLint(v.y + v.height);
-    glViewport(v.x, y, v.width, v.height);
-    glDepthRange(v.minZ, v.maxZ);
+    cache_.Viewport(v.x, y, v.width, v.height);
+    cache_.DepthRange(v.minZ, v.maxZ);
 }
 
 void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     GLint y = current_.texture ? GLint(rect.y) : GLint(current_.height) - GLint(rect.y + rect.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, y, rect.width, rect.height);
+    // A clear covers the viewport only; a whole-target clear needs no scissor (and takes the
+    // rasteriser's fast path).
+    bool whole = rect.x == 0 && rect.y == 0 && rect.width == current_.width && rect.height == current_.height;
+    cache_.Enable(GL_SCISSOR_TEST, !whole);
+    if (!whole)
+        glScissor(rect.x, y, rect.width, rect.height);
     // A clear ignores the write masks.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
+    cache_.ColorMask(true);
+    cache_.DepthMask(true);
+    cache_.StencilMask(0xFF);
     GLbitfield bits = 0;
     if (flags & kClearTarget) {
         float c[4];
@@ -362,158 +415,173 @@ void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
+    cache_.Enable(GL_SCISSOR_TEST, false);
 }
 
 void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
 {
-    if (s.Get(RenderState::ZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GlCompare(s.Get(RenderState::ZFunc)));
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(s.Get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    if (s.Get(RenderState::AlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(s.Get(RenderState::SrcBlend)), GlBlend(s.Get(RenderState::DestBlend)));
-    } else {
-        glDisable(GL_BLEND);
-    }
-    if (s.Get(RenderState::StencilEnable)) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GlCompare(s.Get(RenderState::StencilFunc)), static_cast<GLint>(s.Get(RenderState::StencilRef) & 0xFF),
-            s.Get(RenderState::StencilMask) & 0xFF);
-        glStencilOp(GlStencilOp(s.Get(RenderState::StencilFail)), GlStencilOp(s.Get(RenderState::StencilZFail)),
+    bool depth = s.Get(RenderState::ZEnable) != 0;
+    cache_.Enable(GL_DEPTH_TEST, depth);
+    if (depth)
+        cache_.DepthFunc(GlCompare(s.Get(RenderState::ZFunc)));
+    cache_.DepthMask(s.Get(RenderState::ZWriteEnable) != 0);
+    bool blend = s.Get(RenderState::AlphaBlendEnable) != 0;
+    cache_.Enable(GL_BLEND, blend);
+    if (blend)
+        cache_.BlendFunc(GlBlend(s.Get(RenderState::SrcBlend)), GlBlend(s.Get(RenderState::DestBlend)));
+    bool stencil = s.Get(RenderState::StencilEnable) != 0;
+    cache_.Enable(GL_STENCIL_TEST, stencil);
+    if (stencil) {
+        cache_.StencilFunc(GlCompare(s.Get(RenderState::StencilFunc)),
+            static_cast<GLint>(s.Get(RenderState::StencilRef) & 0xFF), s.Get(RenderState::StencilMask) & 0xFF);
+        cache_.StencilOp(GlStencilOp(s.Get(RenderState::StencilFail)), GlStencilOp(s.Get(RenderState::StencilZFail)),
             GlStencilOp(s.Get(RenderState::StencilPass)));
-        glStencilMask(s.Get(RenderState::StencilWriteMask) & 0xFF);
-    } else {
-        glDisable(GL_STENCIL_TEST);
+        cache_.StencilMask(s.Get(RenderState::StencilWriteMask) & 0xFF);
     }
     // Clockwise (as seen) is the front face; drawing into a texture mirrors rows, so the
     // winding turns with it.
     uint32_t cull = s.Get(RenderState::CullMode);
-    if (cull == kCullNone) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glFrontFace(textureTarget ? GL_CCW : GL_CW);
-        glCullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
+    cache_.Enable(GL_CULL_FACE, cull != kCullNone);
+    if (cull != kCullNone) {
+        cache_.FrontFace(textureTarget ? GL_CCW : GL_CW);
+        cache_.CullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
     }
     // The back buffer keeps an alpha of one.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, textureTarget ? GL_TRUE : GL_FALSE);
+    cache_.ColorMask(textureTarget);
 }
 
 void GlBackend::BindVertices(const DrawCall& call)
 {
     const DeviceState& s = *call.state;
-    for (int i = 0; i < kAttributeCount; ++i)
-        glDisableVertexAttribArray(i);
-    glVertexAttrib4f(2, 1, 1, 1, 1);
+    uint32_t enabled = 0;
     if (call.userVertices) {
-        size_t bytes = size_t(call.userStride) * call.vertexCount;
-        glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, bytes, call.userVertices, GL_STREAM_DRAW);
+        size_t at = StreamVertices(call.userVertices, size_t(call.userStride) * call.vertexCount);
         for (const VertexElement& e : FvfElements(s.fvf)) {
             int loc = AttributeLocation(e.usage, e.usageIndex);
             if (loc >= 0)
-                Attribute(loc, e.type, call.userStride, reinterpret_cast<const void*>(uintptr_t(e.offset)));
+                enabled |= Attribute(loc, e.type, call.userStride, reinterpret_cast<const void*>(uintptr_t(at + e.offset)));
         }
-        return;
-    }
-    auto bindStream = [&](const StreamBinding& b) {
-        if (!b.buffer->backendId)
-            UploadBuffer(*b.buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, b.buffer->backendId);
-    };
-    std::vector<VertexElement> fvfElements;
-    const std::vector<VertexElement>* elements = nullptr;
-    if (s.declaration) {
-        elements = &s.declaration->elements();
     } else {
-        fvfElements = FvfElements(s.fvf);
-        elements = &fvfElements;
+        std::vector<VertexElement> fvfElements;
+        const std::vector<VertexElement>* elements = nullptr;
+        if (s.declaration) {
+            elements = &s.declaration->elements();
+        } else {
+            fvfElements = FvfElements(s.fvf);
+            elements = &fvfElements;
+        }
+        for (const VertexElement& e : *elements) {
+            const StreamBinding& b = s.streams[e.stream];
+            int loc = AttributeLocation(e.usage, e.usageIndex);
+            if (loc < 0 || !b.buffer)
+                continue;
+            if (!b.buffer->backendId)
+                UploadBuffer(*b.buffer);
+            glBindBuffer(GL_ARRAY_BUFFER, b.buffer->backendId);
+            enabled |= Attribute(loc, e.type, b.stride, reinterpret_cast<const void*>(uintptr_t(b.offset + e.offset)));
+        }
+        if (call.indexed) {
+            if (!s.indices->backendId)
+                UploadBuffer(*s.indices);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices->backendId);
+        }
     }
-    for (const VertexElement& e : *elements) {
-        const StreamBinding& b = s.streams[e.stream];
-        int loc = AttributeLocation(e.usage, e.usageIndex);
-        if (loc < 0 || !b.buffer)
-            continue;
-        bindStream(b);
-        Attribute(loc, e.type, b.stride, reinterpret_cast<const void*>(uintptr_t(b.offset + e.offset)));
+    cache_.AttribArrays(enabled);
+    // Without colours a vertex reads as white.
+    if (!(enabled & (1u << AttributeLocation(DeclUsage::Color, 0))))
+        glVertexAttrib4f(AttributeLocation(DeclUsage::Color, 0), 1, 1, 1, 1);
+}
+
+size_t GlBackend::StreamVertices(const void* data, size_t bytes)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    streamUsed_ = (streamUsed_ + 15) & ~size_t(15);
+    if (streamUsed_ + bytes > kStreamBytes) {
+        // Renew the storage; draws already issued keep the old one.
+        glBufferData(GL_ARRAY_BUFFER, std::max(kStreamBytes, bytes), nullptr, GL_STREAM_DRAW);
+        streamUsed_ = 0;
     }
-    if (call.indexed) {
-        if (!s.indices->backendId)
-            UploadBuffer(*s.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices->backendId);
-    }
+    size_t at = streamUsed_;
+    glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
+    streamUsed_ += bytes;
+    return at;
 }
 
 void GlBackend::SetCommonUniforms(uint32_t program, const DrawCall& call)
 {
     const DeviceState& s = *call.state;
+    auto found = commonLocations_.find(program);
+    if (found == commonLocations_.end())
+        found = commonLocations_
+                    .emplace(program,
+                        CommonLocations { glGetUniformLocation(program, "dx_target"),
+                            glGetUniformLocation(program, "dx_alphaFunc"), glGetUniformLocation(program, "dx_alphaRef") })
+                    .first;
+    CommonLocations& at = found->second;
     bool textureTarget = current_.texture;
     // Half a pixel right and down puts pixel centres on integer coordinates. Less 1/64 of a
     // pixel (more than the rasteriser's sub-pixel step), so that a centre lying exactly on an
     // edge follows the top-left rule whatever rule the GL rasteriser keeps for such centres.
     constexpr float kShift = 1.0f - 2.0f / 64.0f;
-    glUniform3f(glGetUniformLocation(program, "dx_target"), kShift / call.targetWidth, kShift / call.targetHeight,
-        textureTarget ? -1.0f : 1.0f);
     uint32_t func = s.Get(RenderState::AlphaTestEnable) ? s.Get(RenderState::AlphaFunc) : kCmpAlways;
-    glUniform1i(glGetUniformLocation(program, "dx_alphaFunc"), static_cast<GLint>(func));
-    glUniform1f(glGetUniformLocation(program, "dx_alphaRef"), static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF));
+    const float now[5] = { kShift / call.targetWidth, kShift / call.targetHeight, textureTarget ? -1.0f : 1.0f,
+        static_cast<float>(func), static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF) };
+    if (std::memcmp(now, at.last, 3 * sizeof(float)) != 0)
+        glUniform3f(at.target, now[0], now[1], now[2]);
+    if (now[3] != at.last[3])
+        glUniform1i(at.alphaFunc, static_cast<GLint>(func));
+    if (now[4] != at.last[4])
+        glUniform1f(at.alphaRef, now[4]);
+    std::memcpy(at.last, now, sizeof now);
 }
 
 void GlBackend::BindSampler(int unit, uint32_t texture, const DeviceState& s)
 {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    cache_.BindTexture(unit, texture);
     const auto& st = s.sampler[unit];
     auto address = [](uint32_t a) {
         return a == kAddressClamp ? GL_CLAMP_TO_EDGE : a == kAddressMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
     };
     auto filter = [](uint32_t f) { return f == kFilterLinear ? GL_LINEAR : GL_NEAREST; };
-    GLuint sampler = samplers_[unit];
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(st[static_cast<int>(SamplerState::AddressU)]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(st[static_cast<int>(SamplerState::AddressV)]));
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter(st[static_cast<int>(SamplerState::MinFilter)]));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(st[static_cast<int>(SamplerState::MagFilter)]));
-    glBindSampler(unit, sampler);
+    cache_.SamplerParams(samplers_[unit], unit, address(st[static_cast<int>(SamplerState::AddressU)]),
+        address(st[static_cast<int>(SamplerState::AddressV)]), filter(st[static_cast<int>(SamplerState::MinFilter)]),
+        filter(st[static_cast<int>(SamplerState::MagFilter)]));
 }
 
 void GlBackend::UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasColor)
 {
+    using U = FixedUniforms;
     const DeviceState& s = *call.state;
-    const FixedUniforms& u = *fixed_;
-    glUseProgram(fixedProgram_);
+    U& u = *fixed_;
+    cache_.UseProgram(fixedProgram_);
     SetCommonUniforms(fixedProgram_, call);
-    glUniformMatrix4fv(u.world, 1, GL_FALSE, s.Get(TransformType::World).data());
-    glUniformMatrix4fv(u.view, 1, GL_FALSE, s.Get(TransformType::View).data());
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, s.Get(TransformType::Projection).data());
-    glUniform1i(u.lighting, s.Get(RenderState::Lighting) ? 1 : 0);
-    glUniform1i(u.hasNormal, hasNormal);
-    glUniform1i(u.hasColor, hasColor);
-    glUniform1i(u.colorVertex, s.Get(RenderState::ColorVertex) ? 1 : 0);
+    u.Matrix(U::kWorld, s.Get(TransformType::World));
+    u.Matrix(U::kView, s.Get(TransformType::View));
+    u.Matrix(U::kProjection, s.Get(TransformType::Projection));
+    u.Int(U::kLighting, s.Get(RenderState::Lighting) ? 1 : 0);
+    u.Int(U::kHasNormal, hasNormal);
+    u.Int(U::kHasColor, hasColor);
+    u.Int(U::kColorVertex, s.Get(RenderState::ColorVertex) ? 1 : 0);
     float ambient[4];
     ColorToFloats(s.Get(RenderState::Ambient), ambient);
-    glUniform4fv(u.ambient, 1, ambient);
-    glUniform4fv(u.materialDiffuse, 1, &s.material.diffuse.r);
-    glUniform4fv(u.materialAmbient, 1, &s.material.ambient.r);
-    glUniform4fv(u.materialEmissive, 1, &s.material.emissive.r);
-    glUniform1i(u.lightOn, s.lightEnabled ? 1 : 0);
-    glUniform3fv(u.lightDirection, 1, &s.light.direction.x);
-    glUniform4fv(u.lightDiffuse, 1, &s.light.diffuse.r);
-    glUniform4fv(u.lightAmbient, 1, &s.light.ambient.r);
+    u.Vec4(U::kAmbient, ambient);
+    u.Vec4(U::kMaterialDiffuse, &s.material.diffuse.r);
+    u.Vec4(U::kMaterialAmbient, &s.material.ambient.r);
+    u.Vec4(U::kMaterialEmissive, &s.material.emissive.r);
+    u.Int(U::kLightOn, s.lightEnabled ? 1 : 0);
+    u.Vec3(U::kLightDirection, &s.light.direction.x);
+    u.Vec4(U::kLightDiffuse, &s.light.diffuse.r);
+    u.Vec4(U::kLightAmbient, &s.light.ambient.r);
     Texture* t = s.textures[0];
-    glUniform1i(u.hasTexture, t ? 1 : 0);
-    glUniform1i(u.texture, 0);
+    u.Int(U::kHasTexture, t ? 1 : 0);
+    u.Int(U::kTexture, 0);
     BindSampler(0, t ? t->backendId : dummyTexture_, s);
-    glUniform1i(u.colorOp, static_cast<GLint>(s.Get(TextureStageState::ColorOp)));
-    glUniform1i(u.colorArg1, static_cast<GLint>(s.Get(TextureStageState::ColorArg1)));
-    glUniform1i(u.colorArg2, static_cast<GLint>(s.Get(TextureStageState::ColorArg2)));
-    glUniform1i(u.alphaOp, static_cast<GLint>(s.Get(TextureStageState::AlphaOp)));
-    glUniform1i(u.alphaArg1, static_cast<GLint>(s.Get(TextureStageState::AlphaArg1)));
-    glUniform1i(u.alphaArg2, static_cast<GLint>(s.Get(TextureStageState::AlphaArg2)));
+    u.Int(U::kColorOp, static_cast<int>(s.Get(TextureStageState::ColorOp)));
+    u.Int(U::kColorArg1, static_cast<int>(s.Get(TextureStageState::ColorArg1)));
+    u.Int(U::kColorArg2, static_cast<int>(s.Get(TextureStageState::ColorArg2)));
+    u.Int(U::kAlphaOp, static_cast<int>(s.Get(TextureStageState::AlphaOp)));
+    u.Int(U::kAlphaArg1, static_cast<int>(s.Get(TextureStageState::AlphaArg1)));
+    u.Int(U::kAlphaArg2, static_cast<int>(s.Get(TextureStageState::AlphaArg2)));
 }
 
 void GlBackend::UseProgram(const DrawCall& call)
@@ -521,13 +589,14 @@ void GlBackend::UseProgram(const DrawCall& call)
     const DeviceState& s = *call.state;
     Program& program = *s.program;
     GLuint name = program.backendId;
-    glUseProgram(name);
+    cache_.UseProgram(name);
     SetCommonUniforms(name, call);
     for (Program::Uniform& u : program.uniforms()) {
         if (u.location == -2)
             u.location = glGetUniformLocation(name, u.name.c_str());
-        if (u.location < 0)
+        if (u.location < 0 || u.uploaded == u.values)
             continue;
+        u.uploaded = u.values;
         const float* v = u.values.data();
         if (u.type == Program::UniformType::Int) {
             GLint ints[16];
@@ -605,8 +674,8 @@ void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    cache_.Enable(GL_SCISSOR_TEST, false);
+    cache_.ColorMask(true);
     // Textures keep row 0 at the top, the back buffer at the bottom: flip between the two.
     bool flip = from.texture != to.texture;
     glBlitFramebuffer(0, 0, from.width, from.height, 0, flip ? to.height : 0, to.width, flip ? 0 : to.height,
@@ -637,15 +706,20 @@ void GlBackend::Present()
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    cache_.Enable(GL_SCISSOR_TEST, false);
+    cache_.ColorMask(true);
+    // Stretched onto the window; a plain copy when the sizes agree.
+    bool same = uint32_t(w) == width_ && uint32_t(h) == height_;
+    if (!same) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (w > 0 && h > 0)
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    pacer_.AfterSwap();
+    if (pacing_)
+        pacer_.AfterSwap();
 }
 
 }  // namespace gpu

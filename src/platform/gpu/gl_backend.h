@@ -7,6 +7,7 @@
 
 #include "platform/gpu/backend.h"
 #include "platform/gpu/frame_pacer.h"
+#include "platform/gpu/gl_state_cache.h"
 
 struct SDL_Window;
 
@@ -21,6 +22,8 @@ public:
     ~GlBackend() override;
 
     uint32_t shaderVersion() const { return shaderVersion_; }
+    // Benchmarks measure frames without the 60 Hz wait.
+    void SetPacing(bool on) { pacing_ = on; }
 
     bool Configure(const PresentParams& params, std::string* error) override;
     void CreateTexture(Texture& texture) override;
@@ -37,6 +40,10 @@ public:
 
 private:
     struct FixedUniforms;
+    struct CommonLocations {
+        int32_t target, alphaFunc, alphaRef;
+        float last[5] = { -1, -1, -1, -1, -1 };  // target x, y, z, alpha function, reference
+    };
     struct Target {
         uint32_t framebuffer = 0;
         uint32_t width = 0, height = 0;
@@ -54,12 +61,16 @@ private:
     void UseProgram(const DrawCall& call);
     void SetCommonUniforms(uint32_t program, const DrawCall& call);
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
+    // Copies vertices from memory into the streaming buffer; returns their offset there.
+    size_t StreamVertices(const void* data, size_t bytes);
 
     SDL_Window* window_;
     void* context_;
     uint32_t shaderVersion_ = 0;
     uint32_t vao_ = 0;
     uint32_t streamBuffer_ = 0;
+    size_t streamUsed_ = 0;
+    std::unordered_map<uint32_t, CommonLocations> commonLocations_;
     uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
     uint32_t width_ = 0, height_ = 0;
     uint32_t fixedProgram_ = 0;
@@ -69,6 +80,8 @@ private:
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
     Target current_;
     FramePacer pacer_;
+    bool pacing_ = true;
+    GlStateCache cache_;
 };
 
 }  // namespace gpu

@@ -6,11 +6,16 @@
 
 namespace gpu {
 
-const Program::Uniform* RecordingBackend::DrawRecord::FindUniform(const char* name) const
+const float* RecordingBackend::DrawRecord::FindUniform(const char* name) const
 {
-    for (const auto& u : uniforms)
+    if (!program)
+        return nullptr;
+    size_t at = 0;
+    for (const auto& u : program->uniforms()) {
         if (u.name == name)
-            return &u;
+            return uniformValues.data() + at;
+        at += u.values.size();
+    }
     return nullptr;
 }
 
@@ -53,8 +58,14 @@ void RecordingBackend::Draw(const DrawCall& call)
     r.fvf = s.fvf;
     r.declaration = s.declaration;
     r.program = s.program;
-    if (s.program)
-        r.uniforms = s.program->uniforms();
+    if (s.program) {
+        size_t n = 0;
+        for (const auto& u : s.program->uniforms())
+            n += u.values.size();
+        r.uniformValues.reserve(n);
+        for (const auto& u : s.program->uniforms())
+            r.uniformValues.insert(r.uniformValues.end(), u.values.begin(), u.values.end());
+    }
     r.firstPosition = {};
     if (call.userVertices) {
         std::memcpy(&r.firstPosition, static_cast<const uint8_t*>(call.userVertices), sizeof(dx::Vec3));

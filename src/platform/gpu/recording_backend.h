@@ -27,14 +27,15 @@ public:
         uint32_t fvf;
         const VertexDeclaration* declaration;
         const Program* program;
-        // The program's uniforms as they stood at the draw.
-        std::vector<Program::Uniform> uniforms;
+        // The values of the program's uniforms as they stood at the draw, one after another.
+        std::vector<float> uniformValues;
         // The first vertex's position (from memory or stream 0).
         dx::Vec3 firstPosition;
 
         uint32_t Get(RenderState s) const { return render[static_cast<int>(s)]; }
         uint32_t Get(TextureStageState s) const { return stage[static_cast<int>(s)]; }
-        const Program::Uniform* FindUniform(const char* name) const;
+        // The values of a uniform at the draw, or null when the program has none of that name.
+        const float* FindUniform(const char* name) const;
     };
     struct ClearRecord {
         Viewport rect;

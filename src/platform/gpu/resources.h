@@ -168,6 +168,7 @@ public:
         uint16_t count;
         std::vector<float> values;
         int32_t location = -2;  // resolved by the backend; -2 = not yet looked up
+        std::vector<float> uploaded;  // the backend's last upload
     };
 
     // Declares a uniform (idempotent) and returns its index.
