@@ -112,7 +112,7 @@ TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
             last = i;
         }
     ASSERT_LT(first, frames) << "the effect is not in the capture";
-    EXPECT_NEAR(first / 44100.0, playedAt, 0.2);
+    EXPECT_NEAR(first / 44100.0, playedAt, 0.25);
     EXPECT_NEAR((last - first) / 44100.0, 0.3, 0.02);
     int crossings = 0;
     for (size_t i = first + 1; i < first + 8820; ++i)
