@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -188,6 +189,32 @@ TEST_F(RecordingDevice, DrawsLogResolvedStateAndRejectBadSources)
     EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 1, 2), kInvalidCall);
     vb->Release();
     EXPECT_EQ(device->state().streams[0].buffer, nullptr);
+}
+
+TEST_F(RecordingDevice, IndexedDrawsStayInsideTheirVertices)
+{
+    Buffer* vb = nullptr;
+    Buffer* ib = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * 12, 0, kFvfXyz, Pool::Managed, &vb), kOk);
+    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, 0, false, Pool::Managed, &ib), kOk);
+    void* p = nullptr;
+    ib->Lock(0, 0, &p, 0);
+    const uint16_t indices[6] = { 0, 1, 2, 2, 1, 3 };
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    device->SetFVF(kFvfXyz);
+    device->SetStreamSource(0, vb, 0, 12);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), kInvalidCall);  // no indices
+    device->SetIndices(ib);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), kOk);
+    EXPECT_TRUE(log->draws.back().indexed);
+    // Index 3 lies outside a declared range of three vertices; six more indices than there are.
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 2), kInvalidCall);
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2), kInvalidCall);
+    // A base vertex that pushes the range past the buffer.
+    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 1, 0, 4, 0, 2), kInvalidCall);
+    ib->Release();
+    vb->Release();
 }
 
 TEST_F(RecordingDevice, TextureSurfaceReferencesKeepTheTexture)

@@ -588,6 +588,14 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return kInvalidCall;
     if (!StreamsCover(uint32_t(baseVertex) + minIndex + vertexCount))
         return kInvalidCall;
+    // Every index must stay inside the range the caller declared (and the streams hold).
+    const uint8_t* bytes = state_.indices->bytes().data() + size_t(startIndex) * indexSize;
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        uint32_t index = indexSize == 4 ? reinterpret_cast<const uint32_t*>(bytes)[i]
+                                        : reinterpret_cast<const uint16_t*>(bytes)[i];
+        if (index < minIndex || index >= minIndex + vertexCount)
+            return kInvalidCall;
+    }
     DrawCall call;
     call.primitive = type;
     call.primitiveCount = primitiveCount;
