@@ -235,7 +235,10 @@ gpu::Result Effect::Begin(uint32_t* passes, uint32_t flags)
     if (saved_.active)
         return gpu::kInvalidCall;
     const auto& technique = source_.techniques[technique_];
-    saved_ = {};
+    // The lists keep their storage from one draw to the next.
+    saved_.render.clear();
+    saved_.textures.clear();
+    saved_.samplers.clear();
     saved_.active = true;
     saved_.states = !(flags & kFxDoNotSaveState);
     saved_.program = device_->GetProgram();
@@ -300,7 +303,8 @@ gpu::Result Effect::End()
     }
     for (auto it = saved_.render.rbegin(); it != saved_.render.rend(); ++it)
         device_->SetRenderState(it->first, it->second);
-    saved_ = {};
+    saved_.active = false;
+    saved_.program = nullptr;
     return gpu::kOk;
 }
 
