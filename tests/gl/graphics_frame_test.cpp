@@ -254,14 +254,17 @@ TEST_F(GlFrame, CaptureHoldsTheLastFrameOpaqueTopRowFirst)
     static const char cap[] = "__scrCap";
     ASSERT_EQ(gm().CreateCaptureTarget(0, cap), 0);
     Sprite(1, 0, 0, 0, 1280, 360, 0x40FF0000, kBlendOpaque);  // top half red, translucent vertices
-    for (int size : { 0, 1, 2 }) {
-        if (size == 1) {
-            ASSERT_EQ(gm().ChangeResolution(640, 360, 1), 1);
+    Sprite(2, 1, 0, 400, 160, 160, 0xFFFFFFFF, kBlendOpaque, 10);  // a texture that each reset reloads
+    // The F2 cycle: full screen, 640 x 360, 800 x 450, back to 1280 x 720.
+    struct Mode {
+        int w, h, windowed;
+    } modes[] = { { 1280, 720, 1 }, { 1920, 1080, 0 }, { 640, 360, 1 }, { 800, 450, 1 }, { 1280, 720, 1 } };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.w);
+        if (m.w != int(gm().device->presentParams().backBufferWidth)) {
+            ASSERT_EQ(gm().ChangeResolution(m.w, m.h, m.windowed), 1);
         }
-        if (size == 2) {
-            ASSERT_EQ(gm().ChangeResolution(800, 450, 1), 1);
-        }
-        SCOPED_TRACE(size);
+        EXPECT_EQ(gm().device->presentParams().backBufferHeight, uint32_t(m.h));
         gm().SaveRenderTargets();
         ASSERT_EQ(Frame(), 1);
         ASSERT_NE(gm().textureSlots[0].surface, nullptr);
@@ -270,6 +273,7 @@ TEST_F(GlFrame, CaptureHoldsTheLastFrameOpaqueTopRowFirst)
         ASSERT_EQ(px.size(), 800u * 600u);
         EXPECT_TRUE(Near(At(px, 400, 5), 0xFFFF0000));
         EXPECT_TRUE(Near(At(px, 400, 595), 0xFF000000));
+        EXPECT_TRUE(Near(At(px, 50, 400), 0xFFFFFFFF));  // (80, 480) of the virtual screen
         EXPECT_EQ(gm().savedRenderTarget, nullptr);
     }
 }
