@@ -1,10 +1,3 @@
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <vector>
-
 #include "app/system_context.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
@@ -14,6 +7,12 @@
 #include "platform/gpu/gl_backend.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/os/window.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 // One frame of 1,024 textured sprites and 200 registered 3D objects.
 
@@ -146,8 +145,14 @@ void FrameBench(benchmark::State& state, bool gl)
         scene.Frame();
 }
 
-void RecordingFrame(benchmark::State& state) { FrameBench(state, false); }
-void GlFrame(benchmark::State& state) { FrameBench(state, true); }
+void RecordingFrame(benchmark::State& state)
+{
+    FrameBench(state, false);
+}
+void GlFrame(benchmark::State& state)
+{
+    FrameBench(state, true);
+}
 
 } // namespace
 

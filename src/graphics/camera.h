@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/d3dx/math.h"
+
+#include <cstdint>
 
 inline constexpr int kCameraCount = 50;
 
@@ -10,7 +10,7 @@ inline constexpr int kCameraCount = 50;
 // the projection. Camera 0 is the 2D camera of the virtual screen, camera 1 the 3D camera.
 struct Camera {
     dx::Vec4 position { 0, 0, 0, 1 };
-    dx::Vec4 rotation { 0, 0, 0, 1 };  // radians: x pitch, y yaw, z roll
+    dx::Vec4 rotation { 0, 0, 0, 1 }; // radians: x pitch, y yaw, z roll
     dx::Matrix rotationMatrix = dx::Matrix::Identity();
     dx::Vec3 eye;
     dx::Vec3 lookAt;

@@ -1,9 +1,9 @@
 #include "graphics/effect_loader.h"
 
+#include "app/archive.h"
+
 #include <cstdio>
 #include <string>
-
-#include "app/archive.h"
 
 gpu::Result LoadEffectFromArchive(gpu::Device* device, const char* name, dx::Effect** out)
 {

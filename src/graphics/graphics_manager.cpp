@@ -1,11 +1,11 @@
 #include "graphics/graphics_manager.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "app/system_context.h"
 #include "platform/os/message_box.h"
 #include "platform/os/window.h"
+
+#include <algorithm>
+#include <cstdio>
 
 cGraphicsManager g_graphicsManager;
 
@@ -28,14 +28,18 @@ cGraphicsManager::cGraphicsManager()
     std::fill(std::begin(spriteDrawOrder), std::end(spriteDrawOrder), -1);
 }
 
-cGraphicsManager::~cGraphicsManager() { Release(); }
+cGraphicsManager::~cGraphicsManager()
+{
+    Release();
+}
 
 int cGraphicsManager::CreateDevice(int w, int h, int isWindowed)
 {
     window = GetSystemContext().window;
     driver = gpu::Driver::Create();
     if (!driver)
-        return StartupFailure("「DirectXの初期化に失敗しました。\nDirectX9.0c以上をインストールしてください。」");
+        return StartupFailure(
+            "「DirectXの初期化に失敗しました。\nDirectX9.0c以上をインストールしてください。」");
     presentParams = {};
     if (gpu::Failed(driver->GetAdapterDisplayMode(&displayMode)))
         return StartupFailure("「画面モードの取得に失敗しました。」");
@@ -47,8 +51,8 @@ int cGraphicsManager::CreateDevice(int w, int h, int isWindowed)
     presentParams.autoDepthStencil = true;
     presentParams.depthStencilFormat = gpu::Format::D24S8;
     SDL_Window* sdlWindow = window ? plat::GetSdlWindow(window) : nullptr;
-    if (gpu::Failed(driver->CreateDevice(sdlWindow, gpu::kCreateHardwareVertexProcessing | gpu::kCreateMultithreaded,
-            &presentParams, &device))
+    if (gpu::Failed(driver->CreateDevice(sdlWindow,
+            gpu::kCreateHardwareVertexProcessing | gpu::kCreateMultithreaded, &presentParams, &device))
         && gpu::Failed(driver->CreateDevice(sdlWindow,
             gpu::kCreateSoftwareVertexProcessing | gpu::kCreateMultithreaded, &presentParams, &device)))
         return StartupFailure("「DirectXデバイスの作成に失敗しました。」");

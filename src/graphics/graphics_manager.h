@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-
 #include "graphics/sprite_slot.h"
 #include "platform/d3dx/effect.h"
 #include "platform/d3dx/font.h"
 #include "platform/d3dx/math.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/driver.h"
+
+#include <cstdint>
 
 namespace plat {
 struct Window;
@@ -22,9 +22,9 @@ inline constexpr int kCaptureHeight = 600;
 struct TextureSlot {
     gpu::Texture* texture = nullptr;
     gpu::SurfaceDesc desc;
-    gpu::Surface* surface = nullptr;  // the capture slot only
+    gpu::Surface* surface = nullptr; // the capture slot only
     int32_t useCount = 0;
-    const char* name = nullptr;  // null = free; points into the owning texture handle
+    const char* name = nullptr; // null = free; points into the owning texture handle
     uint32_t colorKey = 0;
     int32_t archiveIndex = 0;
     int32_t captureFlag = 0;

@@ -1,9 +1,9 @@
 #include "graphics/ordering_table.h"
 
+#include "graphics/camera.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "graphics/camera.h"
 
 cBase::cBase()
 {
@@ -14,7 +14,10 @@ cBase::cBase()
     material.power = 120.0f;
 }
 
-cBase::~cBase() { gpu::SafeRelease(mesh); }
+cBase::~cBase()
+{
+    gpu::SafeRelease(mesh);
+}
 
 bool cOrderingTable::Register(cOt* object, cOt*& registration, uint32_t& flags)
 {
@@ -26,9 +29,15 @@ bool cOrderingTable::Register(cOt* object, cOt*& registration, uint32_t& flags)
     return true;
 }
 
-void cOrderingTable::Remove(cOt* object) { registry_.erase(object); }
+void cOrderingTable::Remove(cOt* object)
+{
+    registry_.erase(object);
+}
 
-bool cOrderingTable::IsRegistered(const cOt* object) const { return registry_.count(object) != 0; }
+bool cOrderingTable::IsRegistered(const cOt* object) const
+{
+    return registry_.count(object) != 0;
+}
 
 bool CompareCameraDistance(const cOt* a, const cOt* b)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/d3dx/math.h"
+#include "platform/gpu/device.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
-
-#include "platform/d3dx/math.h"
-#include "platform/gpu/device.h"
 
 // The drawable part of every 3D object: the ordering table draws it.
 class cOt {
@@ -37,7 +37,7 @@ public:
     dx::Matrix work2 = dx::Matrix::Identity();
     dx::Matrix work3 = dx::Matrix::Identity();
     dx::Vec4 position { 0, 0, 0, 1 };
-    dx::Vec4 rotation { 0, 0, 0, 1 };  // radians: x pitch, y yaw, z roll
+    dx::Vec4 rotation { 0, 0, 0, 1 }; // radians: x pitch, y yaw, z roll
     dx::Vec4 scale { 1, 1, 1, 1 };
     dx::Vec4 velocity { 0, 0, 0, 1 };
     dx::Vec4 previousVelocity { 0, 0, 0, 1 };
@@ -47,7 +47,7 @@ public:
     float height = 0.0f;
     gpu::Material material;
     dx::Vec4 spareVector { 0, 0, 0, 1 };
-    uint32_t flags = 0;  // kDrawnFlag: drawn
+    uint32_t flags = 0; // kDrawnFlag: drawn
     int32_t spare1 = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "graphics/shader_effect.h"
 
-#include <cstring>
-
 #include "graphics/effect_loader.h"
 #include "graphics/graphics_manager.h"
+
+#include <cstring>
 
 gpu::Result ShaderEffect::Load(gpu::Device* device, const char* fileName)
 {
@@ -15,7 +15,10 @@ gpu::Result ShaderEffect::Load(gpu::Device* device, const char* fileName)
     return gpu::Failed(r) ? r : gpu::kOk;
 }
 
-ShaderEffectList::~ShaderEffectList() { Clear(); }
+ShaderEffectList::~ShaderEffectList()
+{
+    Clear();
+}
 
 ShaderEffect* ShaderEffectList::Find(const char* name) const
 {

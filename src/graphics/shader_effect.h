@@ -1,16 +1,16 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/d3dx/effect.h"
 #include "platform/gpu/device.h"
+
+#include <vector>
 
 inline constexpr int kShaderEffectNameSize = 260;
 inline constexpr int kShaderEffectParams = 16;
 
 // One loaded effect file with the handles of its technique and parameters.
 struct ShaderEffect {
-    dx::Effect* effect = nullptr;  // null when the file could not be loaded
+    dx::Effect* effect = nullptr; // null when the file could not be loaded
     dx::FxHandle technique = nullptr;
     dx::FxHandle unused = nullptr;
     dx::FxHandle wvp = nullptr;

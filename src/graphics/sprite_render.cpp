@@ -1,16 +1,16 @@
-#include <algorithm>
-#include <cstring>
-
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/ordering_table.h"
 #include "graphics/shader_effect.h"
 
+#include <algorithm>
+#include <cstring>
+
 using gpu::RenderState;
 using gpu::TextureStageState;
 
-int cGraphicsManager::CreateSprite(int slot, int priority, int texture, int shown, int blendMode, int vertexCount,
-    const SpriteInputVertex* vertices)
+int cGraphicsManager::CreateSprite(int slot, int priority, int texture, int shown, int blendMode,
+    int vertexCount, const SpriteInputVertex* vertices)
 {
     // A strip needs three vertices; the size is read from vertices 0 to 2.
     if (!ValidSpriteSlot(slot) || spriteSlots[slot].used || vertexCount < 3 || !vertices)
@@ -78,7 +78,7 @@ void cGraphicsManager::BuildSpriteStateBlock(int slot)
         device->SetRenderState(RenderState::AlphaBlendEnable, 0);
         break;
     default:
-        break;  // an empty block
+        break; // an empty block
     }
     device->EndStateBlock(&s.stateBlock);
 }
@@ -124,8 +124,8 @@ bool cGraphicsManager::FillSpriteBuffers(SpriteSlot& s)
     uint32_t n = static_cast<uint32_t>(quad->vertexCount);
     if (!s.positionBuffer) {
         void* p = nullptr;
-        if (gpu::Failed(device->CreateVertexBuffer(n * 12, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed,
-                &s.positionBuffer))
+        if (gpu::Failed(device->CreateVertexBuffer(
+                n * 12, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed, &s.positionBuffer))
             || gpu::Failed(s.positionBuffer->Lock(0, 0, &p, 0)))
             return false;
         auto* f = static_cast<float*>(p);
@@ -138,7 +138,8 @@ bool cGraphicsManager::FillSpriteBuffers(SpriteSlot& s)
     }
     if (!s.uvBuffer) {
         void* p = nullptr;
-        if (gpu::Failed(device->CreateVertexBuffer(n * 8, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed, &s.uvBuffer))
+        if (gpu::Failed(
+                device->CreateVertexBuffer(n * 8, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed, &s.uvBuffer))
             || gpu::Failed(s.uvBuffer->Lock(0, 0, &p, 0)))
             return false;
         auto* f = static_cast<float*>(p);
@@ -168,7 +169,8 @@ void cGraphicsManager::DrawSpriteWithEffect(SpriteSlot& s, const dx::Matrix& wor
     dx::Effect* effect = spriteEffect->effect;
     if (!effect)
         return;
-    gpu::Texture* texture = s.texture >= 0 && s.texture < kTextureSlotCount ? textureSlots[s.texture].texture : nullptr;
+    gpu::Texture* texture
+        = s.texture >= 0 && s.texture < kTextureSlotCount ? textureSlots[s.texture].texture : nullptr;
     effect->SetTechnique(spriteEffect->technique);
     effect->SetMatrix(spriteEffect->wvp, &wvp);
     effect->SetVector("g_color", &color);
@@ -178,7 +180,8 @@ void cGraphicsManager::DrawSpriteWithEffect(SpriteSlot& s, const dx::Matrix& wor
     effect->SetTechnique(spriteEffect->technique);
     effect->Begin(nullptr, 0);
     effect->BeginPass(0);
-    device->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, static_cast<uint32_t>(s.quad()->vertexCount - 2));
+    device->DrawPrimitive(
+        gpu::PrimitiveType::TriangleStrip, 0, static_cast<uint32_t>(s.quad()->vertexCount - 2));
     effect->EndPass();
     effect->End();
     effect->OnLostDevice();
@@ -197,8 +200,8 @@ int cGraphicsManager::DrawSpriteQuad(int slot)
         device->SetTexture(0, nullptr);
         device->SetFVF(kSpriteVertexFvf);
         device->SetTransform(gpu::TransformType::World, &world);
-        device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, static_cast<uint32_t>(s.quad()->vertexCount - 2),
-            s.quad()->vertices, sizeof(SpriteVertex));
+        device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip,
+            static_cast<uint32_t>(s.quad()->vertexCount - 2), s.quad()->vertices, sizeof(SpriteVertex));
     } else {
         DrawSpriteWithEffect(s, world);
     }
@@ -322,8 +325,8 @@ int cGraphicsManager::RenderFrame()
     if (!device)
         return 0;
     SortSprites();
-    gpu::Result cleared = device->Clear(gpu::kClearTarget | gpu::kClearZBuffer | gpu::kClearStencil, 0xFF000000u,
-        1.0f, 0);
+    gpu::Result cleared
+        = device->Clear(gpu::kClearTarget | gpu::kClearZBuffer | gpu::kClearStencil, 0xFF000000u, 1.0f, 0);
     if (gpu::Failed(cleared)) {
         // The frame's surface references go now, or they would keep the device from
         // ever being reset.
@@ -336,7 +339,8 @@ int cGraphicsManager::RenderFrame()
     if (inScene) {
         device->SetRenderState(RenderState::ZEnable, 0);
         int split = 0;
-        while (split < spriteDrawCount && spriteSlots[spriteDrawOrder[split]].priority < kSpriteOverlayPriority)
+        while (
+            split < spriteDrawCount && spriteSlots[spriteDrawOrder[split]].priority < kSpriteOverlayPriority)
             ++split;
         DrawSpritePass(0, split);
         GetOrderingTable().Draw(device);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/d3dx/math.h"
 #include "platform/gpu/device.h"
+
+#include <cstdint>
 
 inline constexpr int kSpriteSlotCount = 1024;
 // Sprites below this priority draw before the 3D pass, the others after it.
@@ -53,21 +53,21 @@ struct SpriteSlot {
     int32_t used = 0;
     int32_t type = kSpriteNone;
     int32_t priority = -1;
-    int32_t texture = -1;  // texture slot; a font slot for text
+    int32_t texture = -1; // texture slot; a font slot for text
     int32_t blendMode = kBlendNone;
-    int32_t shown = 0;  // 1 = drawn; anything else hides it
+    int32_t shown = 0; // 1 = drawn; anything else hides it
     gpu::StateBlock* stateBlock = nullptr;
     dx::Matrix positionMatrix = dx::Matrix::Identity();
     dx::Matrix scaleMatrix = dx::Matrix::Identity();
-    float angle = 0.0f;  // radians about the axis out of the screen
+    float angle = 0.0f; // radians about the axis out of the screen
     float width = 0.0f;
     float height = 0.0f;
     int32_t alphaRef = 0;
-    int32_t alpha = 255;  // 0 is not drawn
+    int32_t alpha = 255; // 0 is not drawn
     int32_t stencilFlag = 0;
     int32_t stencilRef = 0;
-    gpu::Buffer* positionBuffer = nullptr;  // 12 bytes a vertex
-    gpu::Buffer* uvBuffer = nullptr;        // 8 bytes a vertex
+    gpu::Buffer* positionBuffer = nullptr; // 12 bytes a vertex
+    gpu::Buffer* uvBuffer = nullptr; // 8 bytes a vertex
     // SpriteQuadGeometry or SpriteTextGeometry by type.
     void* geometry = nullptr;
 

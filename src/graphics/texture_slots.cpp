@@ -1,9 +1,9 @@
-#include <cstdio>
-#include <string>
-
 #include "app/archive.h"
 #include "graphics/graphics_manager.h"
 #include "platform/d3dx/texture_loader.h"
+
+#include <cstdio>
+#include <string>
 
 int cGraphicsManager::CreateTextureFromArchive(int slot)
 {
@@ -14,8 +14,8 @@ int cGraphicsManager::CreateTextureFromArchive(int slot)
         return 0;
     }
     std::string error;
-    if (gpu::Failed(dx::CreateTextureFromFileInMemory(device, file.data.get(), static_cast<size_t>(file.size),
-            t.colorKey, &t.texture, &error))) {
+    if (gpu::Failed(dx::CreateTextureFromFileInMemory(
+            device, file.data.get(), static_cast<size_t>(file.size), t.colorKey, &t.texture, &error))) {
         std::fprintf(stderr, "texture %s: %s\n", t.name, error.c_str());
         return 0;
     }

@@ -11,10 +11,6 @@
 #define GL_DRIVER_LEAKS_END()
 #endif
 
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
 #include "../graphics/archive_fixture.h"
 #include "app/system_context.h"
 #include "graphics/camera.h"
@@ -24,6 +20,10 @@
 #include "graphics/sprite_ops.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/os/window.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,9 +130,11 @@ protected:
     }
 
     // A sprite of one colour and mode at (x, y) in virtual-screen pixels.
-    int Sprite(int slot, int priority, float x, float y, float w, float h, uint32_t color, int mode, int texture = -1)
+    int Sprite(int slot, int priority, float x, float y, float w, float h, uint32_t color, int mode,
+        int texture = -1)
     {
-        const SpriteInputVertex v[4] = { { w, 0, 0, color }, { w, h, 0, color }, { 0, 0, 0, color }, { 0, h, 0, color } };
+        const SpriteInputVertex v[4]
+            = { { w, 0, 0, color }, { w, h, 0, color }, { 0, 0, 0, color }, { 0, h, 0, color } };
         EXPECT_EQ(gm().CreateSprite(slot, priority, texture, 1, mode, 4, v), slot);
         SpriteVertex* q = gm().spriteSlots[slot].quad()->vertices;
         const float uv[4][2] = { { 1, 0 }, { 1, 1 }, { 0, 0 }, { 0, 1 } };
@@ -150,7 +152,8 @@ protected:
         gpu::SurfaceDesc d;
         surface->GetDesc(&d);
         gpu::Surface* copy = nullptr;
-        gm().device->CreateOffscreenPlainSurface(d.width, d.height, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &copy);
+        gm().device->CreateOffscreenPlainSurface(
+            d.width, d.height, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &copy);
         gm().device->GetRenderTargetData(surface, copy);
         std::vector<uint32_t> px = copy->pixels();
         copy->Release();
@@ -186,12 +189,12 @@ protected:
 
 TEST_F(GlFrame, BlendModesOnAKnownBackground)
 {
-    Sprite(0, 0, 0, 0, 1280, 720, 0xFF808080, kBlendOpaque);        // grey background
-    Sprite(1, 1, 400, 0, 100, 100, 0xFFFFFFFF, kBlendOpaque);       // white patch for mode 4
-    Sprite(2, 2, 0, 0, 100, 100, 0x20FF4000, kBlendOpaque);         // 1: replaces, alpha ignored
-    Sprite(3, 2, 100, 0, 100, 100, 0x80FF0000, kBlendAlpha);        // 2: half red over grey
-    Sprite(4, 2, 200, 0, 100, 100, 0xFF202020, kBlendAdditive);     // 3: grey + dark grey
-    Sprite(5, 2, 400, 0, 50, 100, 0xFFFFFFFF, kBlendSubtractive);   // 4: white on white, untextured
+    Sprite(0, 0, 0, 0, 1280, 720, 0xFF808080, kBlendOpaque); // grey background
+    Sprite(1, 1, 400, 0, 100, 100, 0xFFFFFFFF, kBlendOpaque); // white patch for mode 4
+    Sprite(2, 2, 0, 0, 100, 100, 0x20FF4000, kBlendOpaque); // 1: replaces, alpha ignored
+    Sprite(3, 2, 100, 0, 100, 100, 0x80FF0000, kBlendAlpha); // 2: half red over grey
+    Sprite(4, 2, 200, 0, 100, 100, 0xFF202020, kBlendAdditive); // 3: grey + dark grey
+    Sprite(5, 2, 400, 0, 50, 100, 0xFFFFFFFF, kBlendSubtractive); // 4: white on white, untextured
     Sprite(6, 2, 450, 0, 50, 100, 0xFFFFFFFF, kBlendSubtractive, 10); // 4: through the effect
     Frame();
     auto px = BackBuffer();
@@ -212,8 +215,8 @@ TEST_F(GlFrame, AlphaTestThreshold)
     }
     Frame();
     auto px = BackBuffer();
-    EXPECT_TRUE(Near(At(px, 150, 150), 0xFF000000));  // texel alpha 127: not greater than 127
-    EXPECT_TRUE(Near(At(px, 350, 150), 0xFF00FF00));  // 128: drawn, unblended
+    EXPECT_TRUE(Near(At(px, 150, 150), 0xFF000000)); // texel alpha 127: not greater than 127
+    EXPECT_TRUE(Near(At(px, 350, 150), 0xFF00FF00)); // 128: drawn, unblended
 }
 
 TEST_F(GlFrame, PriorityAroundThe3DPassAndCulling)
@@ -225,8 +228,8 @@ TEST_F(GlFrame, PriorityAroundThe3DPassAndCulling)
     Sprite(1, 4000, 600, 320, 40, 40, 0xFF00FF00, kBlendOpaque);
     Frame();
     auto px = BackBuffer();
-    EXPECT_TRUE(Near(At(px, 680, 400), 0xFF0000FF));  // the 3D square covers the 3999 sprite
-    EXPECT_TRUE(Near(At(px, 620, 340), 0xFF00FF00));  // the 4000 sprite covers the square
+    EXPECT_TRUE(Near(At(px, 680, 400), 0xFF0000FF)); // the 3D square covers the 3999 sprite
+    EXPECT_TRUE(Near(At(px, 620, 340), 0xFF00FF00)); // the 4000 sprite covers the square
     EXPECT_TRUE(Near(At(px, 100, 100), 0xFFFF0000));
     // The square wound the other way is culled: nothing yellow anywhere on the centre row.
     for (int x = 0; x < 1280; x += 7)
@@ -236,25 +239,25 @@ TEST_F(GlFrame, PriorityAroundThe3DPassAndCulling)
 TEST_F(GlFrame, ScaleAndRotationTurnAboutTheCentre)
 {
     Sprite(0, 0, 0, 0, 1280, 720, 0xFF000000, kBlendOpaque);
-    int a = Sprite(1, 1, 290, 310, 100, 100, 0xFFFFFFFF, kBlendOpaque);  // centre (340, 360)
+    int a = Sprite(1, 1, 290, 310, 100, 100, 0xFFFFFFFF, kBlendOpaque); // centre (340, 360)
     SetSpriteScale(a, 2, 2);
-    int b = Sprite(2, 1, 840, 310, 100, 100, 0xFFFFFFFF, kBlendOpaque);  // centre (890, 360)
+    int b = Sprite(2, 1, 840, 310, 100, 100, 0xFFFFFFFF, kBlendOpaque); // centre (890, 360)
     gm().spriteSlots[b].angle = 0.7853982f;
     Frame();
     auto px = BackBuffer();
-    EXPECT_TRUE(Near(At(px, 245, 265), 0xFFFFFFFF));  // doubled about the centre: 240 .. 440
+    EXPECT_TRUE(Near(At(px, 245, 265), 0xFFFFFFFF)); // doubled about the centre: 240 .. 440
     EXPECT_TRUE(Near(At(px, 435, 455), 0xFFFFFFFF));
     EXPECT_TRUE(Near(At(px, 235, 360), 0xFF000000));
-    EXPECT_TRUE(Near(At(px, 890, 295), 0xFFFFFFFF));  // a diamond: its top corner 70 above the centre
-    EXPECT_TRUE(Near(At(px, 845, 315), 0xFF000000));  // where the unturned corner was
+    EXPECT_TRUE(Near(At(px, 890, 295), 0xFFFFFFFF)); // a diamond: its top corner 70 above the centre
+    EXPECT_TRUE(Near(At(px, 845, 315), 0xFF000000)); // where the unturned corner was
 }
 
 TEST_F(GlFrame, CaptureHoldsTheLastFrameOpaqueTopRowFirst)
 {
     static const char cap[] = "__scrCap";
     ASSERT_EQ(gm().CreateCaptureTarget(0, cap), 0);
-    Sprite(1, 0, 0, 0, 1280, 360, 0x40FF0000, kBlendOpaque);  // top half red, translucent vertices
-    Sprite(2, 1, 0, 400, 160, 160, 0xFFFFFFFF, kBlendOpaque, 10);  // a texture that each reset reloads
+    Sprite(1, 0, 0, 0, 1280, 360, 0x40FF0000, kBlendOpaque); // top half red, translucent vertices
+    Sprite(2, 1, 0, 400, 160, 160, 0xFFFFFFFF, kBlendOpaque, 10); // a texture that each reset reloads
     // The F2 cycle: full screen, 640 x 360, 800 x 450, back to 1280 x 720.
     struct Mode {
         int w, h, windowed;
@@ -273,9 +276,9 @@ TEST_F(GlFrame, CaptureHoldsTheLastFrameOpaqueTopRowFirst)
         ASSERT_EQ(px.size(), 800u * 600u);
         EXPECT_TRUE(Near(At(px, 400, 5), 0xFFFF0000));
         EXPECT_TRUE(Near(At(px, 400, 595), 0xFF000000));
-        EXPECT_TRUE(Near(At(px, 50, 400), 0xFFFFFFFF));  // (80, 480) of the virtual screen
+        EXPECT_TRUE(Near(At(px, 50, 400), 0xFFFFFFFF)); // (80, 480) of the virtual screen
         EXPECT_EQ(gm().savedRenderTarget, nullptr);
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,9 +10,9 @@
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include "support/temp_dir.h"
+
+#include <stb_image_write.h>
 
 namespace graphicstest {
 
@@ -43,7 +43,10 @@ inline std::vector<unsigned char> ArchiveBytes(const std::vector<Member>& member
     return out;
 }
 
-inline std::vector<unsigned char> Bytes(const std::string& s) { return { s.begin(), s.end() }; }
+inline std::vector<unsigned char> Bytes(const std::string& s)
+{
+    return { s.begin(), s.end() };
+}
 
 // The text of one of the game's effect files.
 inline std::vector<unsigned char> EffectFile(const std::string& name)
@@ -68,8 +71,9 @@ inline std::vector<unsigned char> SolidPng(int w, int h, uint32_t argb)
 {
     std::vector<unsigned char> px;
     for (int i = 0; i < w * h; ++i)
-        px.insert(px.end(), { static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                                static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24) });
+        px.insert(px.end(),
+            { static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24) });
     std::vector<unsigned char> out;
     stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {
@@ -80,4 +84,4 @@ inline std::vector<unsigned char> SolidPng(int w, int h, uint32_t argb)
     return out;
 }
 
-}  // namespace graphicstest
+} // namespace graphicstest

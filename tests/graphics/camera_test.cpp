@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "graphics/camera.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -88,10 +88,10 @@ TEST_F(Cameras, Default3DLooksAtTheOriginFromBehind)
     dx::Vec3 origin = dx::Vec3TransformCoord({ 0, 0, 0 }, c.view);
     EXPECT_NEAR(origin.x, 0, 1e-5);
     EXPECT_NEAR(origin.y, 0, 1e-5);
-    EXPECT_NEAR(origin.z, 3.6055512f, 1e-5);  // |(0, 2, -3)|
+    EXPECT_NEAR(origin.z, 3.6055512f, 1e-5); // |(0, 2, -3)|
     dx::Vec3 farPoint = dx::Vec3TransformCoord({ 0, 0, 1000 }, c.projection);
     EXPECT_NEAR(farPoint.z, 1.0f, 1e-5);
     EXPECT_NEAR(c.projection.m[0][0] * 1.7777778f, c.projection.m[1][1], 1e-5);
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "archive_fixture.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
@@ -12,6 +7,10 @@
 #include "graphics/shader_effect.h"
 #include "platform/gpu/driver.h"
 #include "platform/gpu/recording_backend.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace graphicstest {
 
@@ -63,4 +62,4 @@ protected:
     std::unique_ptr<testsupport::TempDir> folder;
 };
 
-}  // namespace graphicstest
+} // namespace graphicstest

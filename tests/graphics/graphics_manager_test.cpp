@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "app/archive.h"
 #include "graphics/sprite_ops.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,9 +15,10 @@ TEST(GraphicsStartup, EachFailureShowsItsMessage)
     struct Case {
         const char* what;
         gpu::DriverTestConfig config;
-        const char8_t* message;  // as printed on stderr
+        const char8_t* message; // as printed on stderr
     } cases[] = {
-        { "no driver", { .failCreate = true }, u8"「DirectXの初期化に失敗しました。\nDirectX9.0c以上をインストールしてください。」" },
+        { "no driver", { .failCreate = true },
+            u8"「DirectXの初期化に失敗しました。\nDirectX9.0c以上をインストールしてください。」" },
         { "no display mode", { .failDisplayMode = true }, u8"「画面モードの取得に失敗しました。」" },
         { "no device", { .failHardwareDevice = true, .failSoftwareDevice = true },
             u8"「DirectXデバイスの作成に失敗しました。」" },
@@ -84,7 +84,7 @@ TEST_F(TextureSlots, CheckDeviceStateTable)
     struct Case {
         const char* what;
         gpu::Result result;
-        int lostChecks;  // -1: device not lost
+        int lostChecks; // -1: device not lost
         int expect;
         bool resets;
     } cases[] = {
@@ -161,9 +161,9 @@ TEST_F(TextureSlots, RebuildReadsTheRecordedArchiveAndRestoresIndexZero)
 {
     static const char name[] = "sys/a.png";
     ASSERT_EQ(gm().LoadTexture(9, name, 0), 9);
-    gm().textureSlots[9].archiveIndex = 1;  // as if read from the second archive
+    gm().textureSlots[9].archiveIndex = 1; // as if read from the second archive
     testing::internal::CaptureStderr();
-    EXPECT_EQ(gm().RebuildTexture(9), 0);  // Data2.dat does not exist here
+    EXPECT_EQ(gm().RebuildTexture(9), 0); // Data2.dat does not exist here
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(GetArchive().archiveIndex, 0);
     EXPECT_EQ(gm().textureSlots[9].texture, nullptr);
@@ -176,4 +176,4 @@ TEST_F(TextureSlots, RebuildReadsTheRecordedArchiveAndRestoresIndexZero)
     EXPECT_EQ(gm().textureSlots[9].texture, nullptr);
 }
 
-}  // namespace
+} // namespace

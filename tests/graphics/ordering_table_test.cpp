@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include "graphics/camera.h"
 #include "graphics/ordering_table.h"
 #include "platform/gpu/recording_backend.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,4 +110,4 @@ TEST_F(OrderingTable, ThePassSetsTheStatesOfThe3DScene)
     cameras[1].active = 0;
 }
 
-}  // namespace
+} // namespace

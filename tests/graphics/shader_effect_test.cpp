@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -79,4 +78,4 @@ TEST_F(ShaderEffects, MissingOrBrokenFilesKeepARecordWithoutEffectAndSayWhy)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "graphics/sprite_ops.h"
 #include "graphics_fixture.h"
 
+#include <gtest/gtest.h>
+#include <vector>
+
 namespace {
 
-using graphicstest::GraphicsFixture;
 using gpu::RenderState;
 using gpu::TextureStageState;
+using graphicstest::GraphicsFixture;
 
 // A 3D object whose draw leaves a marker in the draw log (a vertex at x = -999).
 class Marker3D : public cOt, public cBase {
@@ -62,15 +61,21 @@ TEST_F(Sprites, StateBlockPerBlendMode)
         int mode;
         std::vector<E> entries;
     } cases[] = {
-        { 1, { ts(TextureStageState::ColorOp, gpu::kTopSelectArg1), rs(RenderState::ZEnable, 0),
-                 rs(RenderState::Lighting, 0), rs(RenderState::AlphaBlendEnable, 0) } },
-        { 2, { ts(TextureStageState::AlphaOp, gpu::kTopModulate), ts(TextureStageState::ColorOp, gpu::kTopModulate),
-                 rs(RenderState::AlphaBlendEnable, 1), rs(RenderState::SrcBlend, gpu::kBlendSrcAlpha),
-                 rs(RenderState::DestBlend, gpu::kBlendInvSrcAlpha) } },
-        { 3, { ts(TextureStageState::AlphaOp, gpu::kTopAdd), rs(RenderState::AlphaBlendEnable, 1),
-                 rs(RenderState::SrcBlend, gpu::kBlendOne), rs(RenderState::DestBlend, gpu::kBlendOne) } },
-        { 4, { ts(TextureStageState::AlphaOp, gpu::kTopSubtract), rs(RenderState::AlphaBlendEnable, 1),
-                 rs(RenderState::SrcBlend, gpu::kBlendZero), rs(RenderState::DestBlend, gpu::kBlendInvSrcColor) } },
+        { 1,
+            { ts(TextureStageState::ColorOp, gpu::kTopSelectArg1), rs(RenderState::ZEnable, 0),
+                rs(RenderState::Lighting, 0), rs(RenderState::AlphaBlendEnable, 0) } },
+        { 2,
+            { ts(TextureStageState::AlphaOp, gpu::kTopModulate),
+                ts(TextureStageState::ColorOp, gpu::kTopModulate), rs(RenderState::AlphaBlendEnable, 1),
+                rs(RenderState::SrcBlend, gpu::kBlendSrcAlpha),
+                rs(RenderState::DestBlend, gpu::kBlendInvSrcAlpha) } },
+        { 3,
+            { ts(TextureStageState::AlphaOp, gpu::kTopAdd), rs(RenderState::AlphaBlendEnable, 1),
+                rs(RenderState::SrcBlend, gpu::kBlendOne), rs(RenderState::DestBlend, gpu::kBlendOne) } },
+        { 4,
+            { ts(TextureStageState::AlphaOp, gpu::kTopSubtract), rs(RenderState::AlphaBlendEnable, 1),
+                rs(RenderState::SrcBlend, gpu::kBlendZero),
+                rs(RenderState::DestBlend, gpu::kBlendInvSrcColor) } },
         { 5, { ts(TextureStageState::AlphaOp, gpu::kTopSelectArg1), rs(RenderState::AlphaBlendEnable, 0) } },
         { 9, {} },
     };
@@ -194,8 +199,8 @@ TEST_F(Sprites, TextureChoosesTheEffectPathWithTheFirstVertexColour)
 {
     static const char name[] = "sys/white.png";
     ASSERT_EQ(gm().LoadTexture(5, name, 0), 5);
-    const SpriteInputVertex v[4] = { { 10, 0, 0, 0x80FF4000 }, { 10, 10, 0, 0xFFFFFFFF }, { 0, 0, 0, 0xFFFFFFFF },
-        { 0, 10, 0, 0xFFFFFFFF } };
+    const SpriteInputVertex v[4] = { { 10, 0, 0, 0x80FF4000 }, { 10, 10, 0, 0xFFFFFFFF },
+        { 0, 0, 0, 0xFFFFFFFF }, { 0, 10, 0, 0xFFFFFFFF } };
     ASSERT_EQ(gm().CreateSprite(0, 1, -1, 1, kBlendAlpha, 4, v), 0);
     gm().RenderFrame();
     ASSERT_EQ(log().draws.size(), 1u);
@@ -231,9 +236,9 @@ TEST_F(Sprites, VertexBuffersAreRemadeAfterUvOrSizeChanges)
     gm().RenderFrame();
     ASSERT_NE(gm().spriteSlots[0].uvBuffer, nullptr);
     const float* uv = reinterpret_cast<const float*>(gm().spriteSlots[0].uvBuffer->bytes().data());
-    EXPECT_EQ(uv[0], 0.75f);  // right-top
+    EXPECT_EQ(uv[0], 0.75f); // right-top
     EXPECT_EQ(uv[1], 0.5f);
-    EXPECT_EQ(uv[4], 0.25f);  // left-top
+    EXPECT_EQ(uv[4], 0.25f); // left-top
     SetSpriteSize(0, 40, 30);
     EXPECT_EQ(gm().spriteSlots[0].positionBuffer, nullptr);
     EXPECT_EQ(gm().spriteSlots[0].width, 40.0f);
@@ -266,7 +271,7 @@ TEST_F(Sprites, CreateAndReleaseKeepTheSlotRules)
     EXPECT_EQ(s.alpha, 255);
     EXPECT_EQ(s.geometry, nullptr);
     EXPECT_EQ(s.stateBlock, nullptr);
-    EXPECT_EQ(s.positionMatrix.m[3][0], 7.0f);  // matrices are kept
+    EXPECT_EQ(s.positionMatrix.m[3][0], 7.0f); // matrices are kept
 }
 
 TEST_F(Sprites, CaptureUsesAndReleasesTheSavedTargets)
@@ -290,4 +295,4 @@ TEST_F(Sprites, CaptureUsesAndReleasesTheSavedTargets)
     EXPECT_EQ(gm().savedRenderTarget, nullptr);
 }
 
-}  // namespace
+} // namespace

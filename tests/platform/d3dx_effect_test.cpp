@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/d3dx/effect.h"
+#include "platform/gpu/recording_backend.h"
 
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include "platform/d3dx/effect.h"
-#include "platform/gpu/recording_backend.h"
 
 namespace {
 
@@ -121,7 +120,7 @@ TEST_F(EffectRuntime, MatricesReachTheProgramInRowOrderAtBeginPassAndCommit)
     Draw();
     dx::Vec4 red { 1, 0, 0, 1 };
     effect->SetVector("g_color", &red);
-    Draw();  // not committed yet
+    Draw(); // not committed yet
     effect->CommitChanges();
     Draw();
     effect->EndPass();
@@ -184,7 +183,7 @@ TEST_F(EffectRuntime, TexturesAreBoundAtBeginPassAndUnboundAtEnd)
     Texture* t = nullptr;
     device->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t);
     effect->SetTexture("g_texture", t);
-    t->Release();  // the effect keeps its own reference
+    t->Release(); // the effect keeps its own reference
     effect->Begin(nullptr, 0);
     effect->BeginPass(0);
     EXPECT_EQ(device->GetTexture(0), t);
@@ -230,4 +229,4 @@ TEST(EffectFiles, TheGamesEffectsLoad)
     device->Release();
 }
 
-}  // namespace
+} // namespace

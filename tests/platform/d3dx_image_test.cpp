@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/d3dx/image_decode.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "platform/d3dx/image_decode.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -28,8 +27,8 @@ std::vector<unsigned char> Encode(int w, int h, int comp, const std::vector<unsi
 TEST(D3dxImage, PngKeepsSizeAlphaAndTopRow)
 {
     // 3 x 2, non-power-of-two; row 0: red, green, blue (alpha 10, 20, 30); row 1 white.
-    std::vector<unsigned char> px = { 255, 0, 0, 10, 0, 255, 0, 20, 0, 0, 255, 30,
-        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255 };
+    std::vector<unsigned char> px = { 255, 0, 0, 10, 0, 255, 0, 20, 0, 0, 255, 30, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255 };
     auto file = Encode(3, 2, 4, px, false);
     dx::Image img;
     ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
@@ -43,7 +42,7 @@ TEST(D3dxImage, PngKeepsSizeAlphaAndTopRow)
 
 TEST(D3dxImage, Bmp24ReadsOpaqueWithRowZeroAtTop)
 {
-    std::vector<unsigned char> px = { 10, 20, 30, 40, 50, 60 };  // 1 x 2: top, bottom
+    std::vector<unsigned char> px = { 10, 20, 30, 40, 50, 60 }; // 1 x 2: top, bottom
     auto file = Encode(1, 2, 3, px, true);
     dx::Image img;
     ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
@@ -69,4 +68,4 @@ TEST(D3dxImage, CorruptDataFailsWithReason)
     }
 }
 
-}  // namespace
+} // namespace

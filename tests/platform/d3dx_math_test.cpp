@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/d3dx/math.h"
 
 #include <cmath>
-
-#include "platform/d3dx/math.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -108,4 +107,4 @@ TEST(D3dxMath, CoordDividesByWAndNormalIgnoresTranslation)
     ExpectVec3(dx::Vec3TransformCoord({ 4, 6, 8 }, w), 2, 3, 4);
 }
 
-}  // namespace
+} // namespace

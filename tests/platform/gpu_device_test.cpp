@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <memory>
-
 #include "platform/gpu/device.h"
 #include "platform/gpu/driver.h"
 #include "platform/gpu/recording_backend.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -113,22 +112,25 @@ TEST_F(RecordingDevice, ResetRefusedWhileDefaultPoolObjectsOrSurfaceReferencesLi
         std::function<DeviceObject*()> make;
     } blockers[] = {
         { "render target", [&] { return MakeTexture(Pool::Default, kUsageRenderTarget); } },
-        { "state block", [&] {
-             StateBlock* b = nullptr;
-             device->BeginStateBlock();
-             device->EndStateBlock(&b);
-             return b;
-         } },
-        { "back buffer reference", [&] {
-             Surface* s = nullptr;
-             device->GetRenderTarget(0, &s);
-             return s;
-         } },
-        { "depth reference", [&] {
-             Surface* s = nullptr;
-             device->GetDepthStencilSurface(&s);
-             return s;
-         } },
+        { "state block",
+            [&] {
+                StateBlock* b = nullptr;
+                device->BeginStateBlock();
+                device->EndStateBlock(&b);
+                return b;
+            } },
+        { "back buffer reference",
+            [&] {
+                Surface* s = nullptr;
+                device->GetRenderTarget(0, &s);
+                return s;
+            } },
+        { "depth reference",
+            [&] {
+                Surface* s = nullptr;
+                device->GetDepthStencilSurface(&s);
+                return s;
+            } },
     };
     for (auto& b : blockers) {
         SCOPED_TRACE(b.what);
@@ -170,9 +172,10 @@ TEST_F(RecordingDevice, DrawsLogResolvedStateAndRejectBadSources)
         float x, y, z;
         uint32_t c;
     } quad[4] = { { 1, 2, 3, 0xFFFFFFFF }, {}, {}, {} };
-    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 16), kInvalidCall);  // no format
+    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 16), kInvalidCall); // no format
     device->SetFVF(kFvfXyz | kFvfDiffuse);
-    EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 8), kInvalidCall);  // stride short
+    EXPECT_EQ(
+        device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 8), kInvalidCall); // stride short
     device->SetRenderState(RenderState::AlphaBlendEnable, 1);
     ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 16), kOk);
     ASSERT_EQ(log->draws.size(), 1u);
@@ -204,7 +207,8 @@ TEST_F(RecordingDevice, IndexedDrawsStayInsideTheirVertices)
     ib->Unlock();
     device->SetFVF(kFvfXyz);
     device->SetStreamSource(0, vb, 0, 12);
-    EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), kInvalidCall);  // no indices
+    EXPECT_EQ(
+        device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), kInvalidCall); // no indices
     device->SetIndices(ib);
     EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), kOk);
     EXPECT_TRUE(log->draws.back().indexed);
@@ -289,4 +293,4 @@ TEST(GpuDriver, ForcedFailuresAndCaps)
     config = {};
 }
 
-}  // namespace
+} // namespace

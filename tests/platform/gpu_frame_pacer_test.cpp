@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/gpu/frame_pacer.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "platform/gpu/frame_pacer.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ TEST(FramePacer, FramesNeverComeFasterThanSixtyAHertz)
     struct Case {
         const char* what;
         uint64_t work;
-    } cases[] = { { "no work (no vsync)", 0 }, { "short frames", 3000000 }, { "just under a period", 16000000 } };
+    } cases[]
+        = { { "no work (no vsync)", 0 }, { "short frames", 3000000 }, { "just under a period", 16000000 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeTime t;
@@ -45,7 +45,7 @@ TEST(FramePacer, LateFramesAreNotMadeUpForAndVsyncWaitsAreKept)
 {
     FakeTime t;
     t.Frame(0);
-    t.Frame(40000000);  // a long frame
+    t.Frame(40000000); // a long frame
     uint64_t late = t.presents.back();
     t.Frame(0);
     // The next frame counts from the late one, not from the missed schedule.
@@ -56,4 +56,4 @@ TEST(FramePacer, LateFramesAreNotMadeUpForAndVsyncWaitsAreKept)
     EXPECT_EQ(t.now - before, FramePacer::kPeriodNs);
 }
 
-}  // namespace
+} // namespace

@@ -11,17 +11,16 @@
 #define GL_DRIVER_LEAKS_END()
 #endif
 
-#include <SDL2/SDL.h>
+#include "platform/d3dx/effect.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/driver.h"
 
+#include <SDL2/SDL.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "platform/d3dx/effect.h"
-#include "platform/gpu/device.h"
-#include "platform/gpu/driver.h"
 
 namespace {
 
@@ -136,8 +135,8 @@ TEST_F(GlDevice, DepthIsZeroToOneWithLessEqual)
 {
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     Rect(0, 0, 8, 8, 0xFF0000FF, 0.25f);
-    Rect(0, 0, 8, 8, 0xFF00FF00, 0.5f);   // behind: hidden
-    Rect(4, 0, 8, 8, 0xFFFF0000, 0.25f);  // equal depth passes
+    Rect(0, 0, 8, 8, 0xFF00FF00, 0.5f); // behind: hidden
+    Rect(4, 0, 8, 8, 0xFFFF0000, 0.25f); // equal depth passes
     Rect(16, 0, 24, 8, 0xFFFFFFFF, 1.0f); // the far plane itself is inside
     auto px = BackBuffer();
     EXPECT_EQ(px[kW + 1], 0xFF0000FFu);
@@ -148,8 +147,10 @@ TEST_F(GlDevice, DepthIsZeroToOneWithLessEqual)
 TEST_F(GlDevice, CounterClockwiseFacesAreCulledByDefault)
 {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
-    Vertex cw[3] = { { 0, 0, 0, 0xFFFFFFFF, 0, 0 }, { 8, 0, 0, 0xFFFFFFFF, 0, 0 }, { 0, 8, 0, 0xFFFFFFFF, 0, 0 } };
-    Vertex ccw[3] = { { 16, 0, 0, 0xFFFFFFFF, 0, 0 }, { 16, 8, 0, 0xFFFFFFFF, 0, 0 }, { 24, 0, 0, 0xFFFFFFFF, 0, 0 } };
+    Vertex cw[3]
+        = { { 0, 0, 0, 0xFFFFFFFF, 0, 0 }, { 8, 0, 0, 0xFFFFFFFF, 0, 0 }, { 0, 8, 0, 0xFFFFFFFF, 0, 0 } };
+    Vertex ccw[3]
+        = { { 16, 0, 0, 0xFFFFFFFF, 0, 0 }, { 16, 8, 0, 0xFFFFFFFF, 0, 0 }, { 24, 0, 0, 0xFFFFFFFF, 0, 0 } };
     device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, cw, sizeof(Vertex));
     device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, ccw, sizeof(Vertex));
     auto px = BackBuffer();
@@ -185,13 +186,13 @@ TEST_F(GlDevice, AlphaTestAndStencil)
     device->SetRenderState(RenderState::AlphaTestEnable, 1);
     device->SetRenderState(RenderState::AlphaFunc, kCmpGreater);
     device->SetRenderState(RenderState::AlphaRef, 127);
-    Rect(0, 0, 8, 8, 0x7FFFFFFF);   // 127: rejected
-    Rect(8, 0, 16, 8, 0x80FFFFFF);  // 128: drawn
+    Rect(0, 0, 8, 8, 0x7FFFFFFF); // 127: rejected
+    Rect(8, 0, 16, 8, 0x80FFFFFF); // 128: drawn
     device->SetRenderState(RenderState::AlphaTestEnable, 0);
     device->SetRenderState(RenderState::StencilEnable, 1);
     device->SetRenderState(RenderState::StencilFunc, kCmpNotEqual);
     device->SetRenderState(RenderState::StencilRef, 0);
-    Rect(16, 0, 24, 8, 0xFFFFFFFF);  // stencil 0 == ref 0: nothing
+    Rect(16, 0, 24, 8, 0xFFFFFFFF); // stencil 0 == ref 0: nothing
     device->SetRenderState(RenderState::StencilRef, 1);
     Rect(24, 0, 32, 8, 0xFFFFFFFF);
     auto px = BackBuffer();
@@ -204,9 +205,10 @@ TEST_F(GlDevice, AlphaTestAndStencil)
 TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
 {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
-    Rect(0, 0, kW, kH / 2, 0x20FF0000);  // translucent vertex alpha must not reach the copy
+    Rect(0, 0, kW, kH / 2, 0x20FF0000); // translucent vertex alpha must not reach the copy
     Texture* capture = nullptr;
-    ASSERT_EQ(device->CreateTexture(32, 16, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
+    ASSERT_EQ(
+        device->CreateTexture(32, 16, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
     Surface* dst = nullptr;
     capture->GetSurfaceLevel(0, &dst);
     Surface* back = nullptr;
@@ -271,4 +273,4 @@ TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
     t->Release();
 }
 
-}  // namespace
+} // namespace

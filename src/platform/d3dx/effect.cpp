@@ -7,27 +7,34 @@ namespace dx {
 
 namespace {
 
-    using ParamType = EffectSource::ParamType;
-    constexpr uintptr_t kTechniqueBit = 0x10000;
+using ParamType = EffectSource::ParamType;
+constexpr uintptr_t kTechniqueBit = 0x10000;
 
-    FxHandle MakeHandle(uintptr_t value) { return reinterpret_cast<FxHandle>(value); }
-    uintptr_t HandleValue(FxHandle h) { return reinterpret_cast<uintptr_t>(h); }
+FxHandle MakeHandle(uintptr_t value)
+{
+    return reinterpret_cast<FxHandle>(value);
+}
+uintptr_t HandleValue(FxHandle h)
+{
+    return reinterpret_cast<uintptr_t>(h);
+}
 
-    bool Compatible(ParamType have, ParamType want)
-    {
-        if (want == ParamType::Float4)
-            return have == ParamType::Float || have == ParamType::Float2 || have == ParamType::Float3
-                || have == ParamType::Float4;
-        if (want == ParamType::Float)
-            return have != ParamType::Texture && have != ParamType::Matrix;
-        if (want == ParamType::Int || want == ParamType::Bool)
-            return have == ParamType::Int || have == ParamType::Bool;
-        return have == want;
-    }
+bool Compatible(ParamType have, ParamType want)
+{
+    if (want == ParamType::Float4)
+        return have == ParamType::Float || have == ParamType::Float2 || have == ParamType::Float3
+            || have == ParamType::Float4;
+    if (want == ParamType::Float)
+        return have != ParamType::Texture && have != ParamType::Matrix;
+    if (want == ParamType::Int || want == ParamType::Bool)
+        return have == ParamType::Int || have == ParamType::Bool;
+    return have == want;
+}
 
 } // namespace
 
-gpu::Result CreateEffect(gpu::Device* device, const void* data, size_t size, Effect** out, std::string* errors)
+gpu::Result CreateEffect(
+    gpu::Device* device, const void* data, size_t size, Effect** out, std::string* errors)
 {
     if (!device || !out)
         return gpu::kInvalidCall;
@@ -62,8 +69,9 @@ gpu::Result CreateEffect(gpu::Device* device, const void* data, size_t size, Eff
                 for (const auto& p : source.params)
                     if (p.type != ParamType::Texture)
                         program->Declare(p.name,
-                            p.type == ParamType::Int || p.type == ParamType::Bool ? gpu::Program::UniformType::Int
-                                                                                  : gpu::Program::UniformType::Float,
+                            p.type == ParamType::Int || p.type == ParamType::Bool
+                                ? gpu::Program::UniformType::Int
+                                : gpu::Program::UniformType::Float,
                             ParamWidth(p.type), p.count);
                 for (size_t i = 0; i < source.samplers.size(); ++i) {
                     int at = program->Declare(source.samplers[i].name, gpu::Program::UniformType::Int, 1, 1);
@@ -129,7 +137,10 @@ gpu::Result Effect::SetTechnique(FxHandle technique)
     return gpu::kOk;
 }
 
-FxHandle Effect::GetCurrentTechnique() const { return MakeHandle(kTechniqueBit | (technique_ + 1)); }
+FxHandle Effect::GetCurrentTechnique() const
+{
+    return MakeHandle(kTechniqueBit | (technique_ + 1));
+}
 
 int Effect::ParamIndex(FxHandle h, ParamType type) const
 {
@@ -165,7 +176,10 @@ gpu::Result Effect::SetVector(FxHandle param, const Vec4* v)
     return v ? Store(param, ParamType::Float4, &v->x, 4) : gpu::kInvalidCall;
 }
 
-gpu::Result Effect::SetFloat(FxHandle param, float f) { return Store(param, ParamType::Float, &f, 1); }
+gpu::Result Effect::SetFloat(FxHandle param, float f)
+{
+    return Store(param, ParamType::Float, &f, 1);
+}
 
 gpu::Result Effect::SetFloatArray(FxHandle param, const float* f, uint32_t count)
 {
@@ -308,4 +322,4 @@ gpu::Result Effect::End()
     return gpu::kOk;
 }
 
-}  // namespace dx
+} // namespace dx

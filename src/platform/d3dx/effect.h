@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/d3dx/effect_source.h"
+#include "platform/d3dx/math.h"
+#include "platform/gpu/device.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/d3dx/effect_source.h"
-#include "platform/d3dx/math.h"
-#include "platform/gpu/device.h"
 
 namespace dx {
 
@@ -49,7 +49,10 @@ public:
     gpu::Result SetFloat(const char* name, float f) { return SetFloat(Find(name), f); }
     gpu::Result SetInt(const char* name, int i) { return SetInt(Find(name), i); }
     gpu::Result SetBool(const char* name, bool b) { return SetBool(Find(name), b); }
-    gpu::Result SetTexture(const char* name, gpu::Texture* texture) { return SetTexture(Find(name), texture); }
+    gpu::Result SetTexture(const char* name, gpu::Texture* texture)
+    {
+        return SetTexture(Find(name), texture);
+    }
     // Current values, for inspection.
     const std::vector<float>* GetValues(FxHandle param) const;
 
@@ -93,6 +96,7 @@ private:
 };
 
 // Parses and compiles an effect file. On failure *out is untouched and *errors says why.
-gpu::Result CreateEffect(gpu::Device* device, const void* data, size_t size, Effect** out, std::string* errors);
+gpu::Result CreateEffect(
+    gpu::Device* device, const void* data, size_t size, Effect** out, std::string* errors);
 
-}  // namespace dx
+} // namespace dx

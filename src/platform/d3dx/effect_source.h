@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/gpu/types.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/gpu/types.h"
 
 namespace dx {
 
@@ -15,12 +15,12 @@ struct EffectSource {
     struct Param {
         std::string name;
         ParamType type;
-        int count = 1;  // array length
+        int count = 1; // array length
         std::vector<float> defaults;
     };
     struct Sampler {
         std::string name;
-        int texture = -1;  // parameter index, or -1: the device's stage-0 texture
+        int texture = -1; // parameter index, or -1: the device's stage-0 texture
         uint32_t filter = gpu::kFilterLinear;
         uint32_t address = gpu::kAddressWrap;
     };
@@ -31,7 +31,7 @@ struct EffectSource {
         int firstLine;
     };
     struct Pass {
-        int vertex = -1, fragment = -1;  // stage indices
+        int vertex = -1, fragment = -1; // stage indices
         std::vector<std::pair<gpu::RenderState, uint32_t>> states;
     };
     struct Technique {
@@ -54,4 +54,4 @@ bool ParseEffectSource(const char* text, size_t size, EffectSource* out, std::st
 // The GLSL uniform declarations of an effect's parameters and samplers.
 std::string UniformDeclarations(const EffectSource& source);
 
-}  // namespace dx
+} // namespace dx

@@ -8,7 +8,10 @@ Font::Font(std::string face, int height)
 {
 }
 
-int Font::DrawText(const char* text, int count, const gpu::Rect* rect, uint32_t format, gpu::Color color) { return 0; }
+int Font::DrawText(const char* text, int count, const gpu::Rect* rect, uint32_t format, gpu::Color color)
+{
+    return 0;
+}
 
 gpu::Result CreateFont(gpu::Device* device, int height, const char* face, Font** out)
 {
@@ -18,4 +21,4 @@ gpu::Result CreateFont(gpu::Device* device, int height, const char* face, Font**
     return gpu::kOk;
 }
 
-}  // namespace dx
+} // namespace dx

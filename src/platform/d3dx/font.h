@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/gpu/device.h"
+
+#include <string>
 
 namespace dx {
 
@@ -28,4 +28,4 @@ private:
 // Fails for a null face or a height of 0 or less.
 gpu::Result CreateFont(gpu::Device* device, int height, const char* face, Font** out);
 
-}  // namespace dx
+} // namespace dx

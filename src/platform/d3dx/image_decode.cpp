@@ -13,15 +13,15 @@ namespace dx {
 
 namespace {
 
-    // The largest side accepted; anything bigger is taken as a corrupt header.
-    constexpr int kMaxSide = 16384;
+// The largest side accepted; anything bigger is taken as a corrupt header.
+constexpr int kMaxSide = 16384;
 
-    bool Fail(std::string* error, const char* reason)
-    {
-        if (error)
-            *error = reason;
-        return false;
-    }
+bool Fail(std::string* error, const char* reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
 
 } // namespace
 
@@ -51,4 +51,4 @@ bool DecodeImage(const void* data, size_t size, Image* out, std::string* error)
     return true;
 }
 
-}  // namespace dx
+} // namespace dx

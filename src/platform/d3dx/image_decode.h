@@ -19,4 +19,4 @@ struct Image {
 // On failure returns false and puts a short reason into *error (when given).
 bool DecodeImage(const void* data, size_t size, Image* out, std::string* error = nullptr);
 
-}  // namespace dx
+} // namespace dx

@@ -59,4 +59,4 @@ Matrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll);
 Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
 
-}  // namespace dx
+} // namespace dx

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "platform/gpu/device_state.h"
 #include "platform/gpu/resources.h"
 #include "platform/gpu/types.h"
+
+#include <string>
 
 namespace gpu {
 
@@ -38,4 +38,4 @@ public:
     virtual void Note(const char* event, const void* object) { }
 };
 
-}  // namespace gpu
+} // namespace gpu

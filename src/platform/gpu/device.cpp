@@ -6,11 +6,11 @@ namespace gpu {
 
 namespace {
 
-    template <typename T> void Forget(T*& slot, const void* object)
-    {
-        if (slot == object)
-            slot = nullptr;
-    }
+template <typename T> void Forget(T*& slot, const void* object)
+{
+    if (slot == object)
+        slot = nullptr;
+}
 
 } // namespace
 
@@ -39,7 +39,10 @@ Device::~Device()
     objects_.clear();
 }
 
-void Device::Track(DeviceObject* object) { objects_.insert(object); }
+void Device::Track(DeviceObject* object)
+{
+    objects_.insert(object);
+}
 
 void Device::Untrack(DeviceObject* object)
 {
@@ -55,8 +58,8 @@ void Device::Untrack(DeviceObject* object)
 
 void Device::CreateDefaultSurfaces()
 {
-    SurfaceDesc color { params_.backBufferFormat, ResourceType::Surface, kUsageRenderTarget, Pool::Default, 0, 0,
-        params_.backBufferWidth, params_.backBufferHeight };
+    SurfaceDesc color { params_.backBufferFormat, ResourceType::Surface, kUsageRenderTarget, Pool::Default, 0,
+        0, params_.backBufferWidth, params_.backBufferHeight };
     SurfaceDesc depth { params_.depthStencilFormat, ResourceType::Surface, 0, Pool::Default, 0, 0,
         params_.backBufferWidth, params_.backBufferHeight };
     if (!backBuffer_) {
@@ -80,7 +83,10 @@ void Device::ApplyDefaults()
     BindTargets();
 }
 
-void Device::BindTargets() { backend_->BindRenderTarget(renderTarget_, depthTarget_); }
+void Device::BindTargets()
+{
+    backend_->BindRenderTarget(renderTarget_, depthTarget_);
+}
 
 int Device::ExternalRefs(const Surface* surface) const
 {
@@ -359,11 +365,12 @@ Result Device::EndStateBlock(StateBlock** out)
 
 // Objects
 
-Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-    Pool pool, Texture** out)
+Result Device::CreateTexture(
+    uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, Texture** out)
 {
     constexpr uint32_t kMaxSide = 16384;
-    if (!out || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || format != Format::A8R8G8B8)
+    if (!out || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
+        || format != Format::A8R8G8B8)
         return kInvalidCall;
     if ((usage & kUsageRenderTarget) && pool != Pool::Default)
         return kInvalidCall;
@@ -406,7 +413,8 @@ Result Device::CreateVertexDeclaration(const VertexElement* elements, size_t cou
     return kOk;
 }
 
-Result Device::CreateProgram(const std::string& vertex, const std::string& fragment, Program** out, std::string* error)
+Result Device::CreateProgram(
+    const std::string& vertex, const std::string& fragment, Program** out, std::string* error)
 {
     if (!out)
         return kInvalidCall;
@@ -419,7 +427,8 @@ Result Device::CreateProgram(const std::string& vertex, const std::string& fragm
     return kOk;
 }
 
-Result Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool, Surface** out)
+Result Device::CreateOffscreenPlainSurface(
+    uint32_t width, uint32_t height, Format format, Pool pool, Surface** out)
 {
     if (!out || width == 0 || height == 0 || format != Format::A8R8G8B8 || pool != Pool::SystemMem)
         return kInvalidCall;
@@ -490,7 +499,8 @@ Result Device::GetBackBuffer(Surface** out)
     return kOk;
 }
 
-Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, Filter filter)
+Result Device::StretchRect(
+    Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, Filter filter)
 {
     if (!source || !dest || sourceRect || destRect || source == dest)
         return kInvalidCall;
@@ -525,8 +535,8 @@ bool Device::StreamsCover(uint32_t vertexEnd) const
             const StreamBinding& s = state_.streams[e.stream];
             if (!s.buffer)
                 return false;
-            uint64_t need = uint64_t(s.offset) + uint64_t(s.stride) * (vertexEnd ? vertexEnd - 1 : 0) + e.offset
-                + DeclTypeSize(e.type);
+            uint64_t need = uint64_t(s.offset) + uint64_t(s.stride) * (vertexEnd ? vertexEnd - 1 : 0)
+                + e.offset + DeclTypeSize(e.type);
             if (need > s.buffer->size())
                 return false;
         }
@@ -535,7 +545,8 @@ bool Device::StreamsCover(uint32_t vertexEnd) const
     const StreamBinding& s = state_.streams[0];
     if (!s.buffer || state_.fvf == 0)
         return false;
-    uint64_t need = uint64_t(s.offset) + uint64_t(s.stride) * (vertexEnd ? vertexEnd - 1 : 0) + FvfVertexSize(state_.fvf);
+    uint64_t need = uint64_t(s.offset) + uint64_t(s.stride) * (vertexEnd ? vertexEnd - 1 : 0)
+        + FvfVertexSize(state_.fvf);
     return need <= s.buffer->size();
 }
 
@@ -564,7 +575,8 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     return SubmitDraw(call);
 }
 
-Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
+Result Device::DrawPrimitiveUP(
+    PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
 {
     if (!vertices || state_.fvf == 0 || stride < FvfVertexSize(state_.fvf))
         return kInvalidCall;
@@ -577,8 +589,8 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     return SubmitDraw(call);
 }
 
-Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
-    uint32_t startIndex, uint32_t primitiveCount)
+Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+    uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
 {
     if (!state_.indices)
         return kInvalidCall;
@@ -606,4 +618,4 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     return SubmitDraw(call);
 }
 
-}  // namespace gpu
+} // namespace gpu

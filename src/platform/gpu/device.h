@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/gpu/backend.h"
+#include "platform/gpu/device_state.h"
+#include "platform/gpu/resources.h"
+
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include "platform/gpu/backend.h"
-#include "platform/gpu/device_state.h"
-#include "platform/gpu/resources.h"
 
 namespace gpu {
 
@@ -57,7 +57,10 @@ public:
     // The programmable pipeline; null selects the fixed-function paths.
     Result SetProgram(Program* program);
     Program* GetProgram() const { return state_.program; }
-    Texture* GetTexture(uint32_t unit) const { return unit < kTextureUnits ? state_.textures[unit] : nullptr; }
+    Texture* GetTexture(uint32_t unit) const
+    {
+        return unit < kTextureUnits ? state_.textures[unit] : nullptr;
+    }
 
     // State blocks: between the two calls, render, stage and sampler states are recorded,
     // not applied.
@@ -70,8 +73,10 @@ public:
     Result CreateVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, Pool pool, Buffer** out);
     Result CreateIndexBuffer(uint32_t size, uint32_t usage, bool index32, Pool pool, Buffer** out);
     Result CreateVertexDeclaration(const VertexElement* elements, size_t count, VertexDeclaration** out);
-    Result CreateProgram(const std::string& vertex, const std::string& fragment, Program** out, std::string* error);
-    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool, Surface** out);
+    Result CreateProgram(
+        const std::string& vertex, const std::string& fragment, Program** out, std::string* error);
+    Result CreateOffscreenPlainSurface(
+        uint32_t width, uint32_t height, Format format, Pool pool, Surface** out);
 
     // Surfaces. The getters add a reference.
     Result GetRenderTarget(uint32_t index, Surface** out);
@@ -80,14 +85,16 @@ public:
     Result SetDepthStencilSurface(Surface* surface);
     Result GetBackBuffer(Surface** out);
     // Whole surfaces only (null rectangles).
-    Result StretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, Filter filter);
+    Result StretchRect(
+        Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, Filter filter);
     Result GetRenderTargetData(Surface* renderTarget, Surface* dest);
 
     // Draws.
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
-    Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-    Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
-        uint32_t startIndex, uint32_t primitiveCount);
+    Result DrawPrimitiveUP(
+        PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    Result DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+        uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
 
     // Introspection.
     const DeviceState& state() const { return state_; }
@@ -138,4 +145,4 @@ private:
     int stateBlocks_ = 0;
 };
 
-}  // namespace gpu
+} // namespace gpu

@@ -67,4 +67,4 @@ uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitives)
     return 0;
 }
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gpu/types.h"
+
 #include <array>
 #include <cstdint>
-
-#include "platform/gpu/types.h"
 
 namespace gpu {
 
@@ -69,4 +69,4 @@ struct DrawCall {
 
 uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitives);
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,26 +1,25 @@
 #include "platform/gpu/driver.h"
 
-#include <SDL2/SDL.h>
+#include "platform/gpu/gl_backend.h"
+#include "platform/gpu/recording_backend.h"
 
+#include <SDL2/SDL.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "platform/gpu/gl_backend.h"
-#include "platform/gpu/recording_backend.h"
-
 namespace gpu {
 
 namespace {
 
-    bool WantsRecording(SDL_Window* window)
-    {
-        const char* env = std::getenv("VALNERIA_GPU");
-        if (GetDriverTestConfig().forceRecording || (env && std::strcmp(env, "recording") == 0))
-            return true;
-        return !window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
-    }
+bool WantsRecording(SDL_Window* window)
+{
+    const char* env = std::getenv("VALNERIA_GPU");
+    if (GetDriverTestConfig().forceRecording || (env && std::strcmp(env, "recording") == 0))
+        return true;
+    return !window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);
+}
 
 } // namespace
 
@@ -93,4 +92,4 @@ Result Driver::GetDeviceCaps(Caps* out)
     return kOk;
 }
 
-}  // namespace gpu
+} // namespace gpu

@@ -37,4 +37,4 @@ struct DriverTestConfig {
 };
 DriverTestConfig& GetDriverTestConfig();
 
-}  // namespace gpu
+} // namespace gpu

@@ -7,19 +7,18 @@ namespace gpu {
 
 namespace {
 
-    uint64_t MonotonicNow()
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-    }
+uint64_t MonotonicNow()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
 
-    void SleepUntilMonotonic(uint64_t due)
-    {
-        timespec ts { static_cast<time_t>(due / 1000000000u), static_cast<long>(due % 1000000000u) };
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
-    }
+void SleepUntilMonotonic(uint64_t due)
+{
+    timespec ts { static_cast<time_t>(due / 1000000000u), static_cast<long>(due % 1000000000u) };
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
+}
 
 } // namespace
 
@@ -45,4 +44,4 @@ void FramePacer::AfterSwap()
     started_ = true;
 }
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,29 +1,49 @@
 #include "platform/gpu/gl_backend.h"
 
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gpu/gl_programs.h"
+#include "platform/gpu/resources.h"
 
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#include "platform/gpu/gl_programs.h"
-#include "platform/gpu/resources.h"
+#include <epoxy/gl.h>
 
 namespace gpu {
 
 // The fixed-function program's uniforms, with the values last uploaded.
 struct GlBackend::FixedUniforms {
     enum Name {
-        kWorld, kView, kProjection, kLighting, kHasNormal, kHasColor, kColorVertex, kAmbient, kMaterialDiffuse,
-        kMaterialAmbient, kMaterialEmissive, kLightOn, kLightDirection, kLightDiffuse, kLightAmbient, kTexture,
-        kHasTexture, kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCount
+        kWorld,
+        kView,
+        kProjection,
+        kLighting,
+        kHasNormal,
+        kHasColor,
+        kColorVertex,
+        kAmbient,
+        kMaterialDiffuse,
+        kMaterialAmbient,
+        kMaterialEmissive,
+        kLightOn,
+        kLightDirection,
+        kLightDiffuse,
+        kLightAmbient,
+        kTexture,
+        kHasTexture,
+        kColorOp,
+        kColorArg1,
+        kColorArg2,
+        kAlphaOp,
+        kAlphaArg1,
+        kAlphaArg2,
+        kCount
     };
     static constexpr const char* kNames[kCount] = { "ff_world", "ff_view", "ff_projection", "ff_lighting",
-        "ff_hasNormal", "ff_hasColor", "ff_colorVertex", "ff_ambient", "ff_materialDiffuse", "ff_materialAmbient",
-        "ff_materialEmissive", "ff_lightOn", "ff_lightDirection", "ff_lightDiffuse", "ff_lightAmbient",
-        "ff_texture", "ff_hasTexture", "ff_colorOp", "ff_colorArg1", "ff_colorArg2", "ff_alphaOp", "ff_alphaArg1",
-        "ff_alphaArg2" };
+        "ff_hasNormal", "ff_hasColor", "ff_colorVertex", "ff_ambient", "ff_materialDiffuse",
+        "ff_materialAmbient", "ff_materialEmissive", "ff_lightOn", "ff_lightDirection", "ff_lightDiffuse",
+        "ff_lightAmbient", "ff_texture", "ff_hasTexture", "ff_colorOp", "ff_colorArg1", "ff_colorArg2",
+        "ff_alphaOp", "ff_alphaArg1", "ff_alphaArg2" };
     GLint location[kCount];
     float last[kCount][16];
     bool known[kCount] = {};
@@ -62,95 +82,95 @@ struct GlBackend::FixedUniforms {
 
 namespace {
 
-    GLenum GlCompare(uint32_t c)
-    {
-        static const GLenum map[] = { GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL,
-            GL_GEQUAL, GL_ALWAYS };
-        return c < 9 ? map[c] : GL_ALWAYS;
-    }
+GLenum GlCompare(uint32_t c)
+{
+    static const GLenum map[] = { GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL,
+        GL_GEQUAL, GL_ALWAYS };
+    return c < 9 ? map[c] : GL_ALWAYS;
+}
 
-    GLenum GlBlend(uint32_t b)
-    {
-        static const GLenum map[] = { GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-            GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR };
-        return b < 11 ? map[b] : GL_ONE;
-    }
+GLenum GlBlend(uint32_t b)
+{
+    static const GLenum map[] = { GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+        GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR };
+    return b < 11 ? map[b] : GL_ONE;
+}
 
-    GLenum GlStencilOp(uint32_t op)
-    {
-        static const GLenum map[] = { GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR };
-        return op < 6 ? map[op] : GL_KEEP;
-    }
+GLenum GlStencilOp(uint32_t op)
+{
+    static const GLenum map[] = { GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR };
+    return op < 6 ? map[op] : GL_KEEP;
+}
 
-    GLenum GlPrimitive(PrimitiveType t)
-    {
-        switch (t) {
-        case PrimitiveType::PointList:
-            return GL_POINTS;
-        case PrimitiveType::LineList:
-            return GL_LINES;
-        case PrimitiveType::LineStrip:
-            return GL_LINE_STRIP;
-        case PrimitiveType::TriangleList:
-            return GL_TRIANGLES;
-        case PrimitiveType::TriangleStrip:
-            return GL_TRIANGLE_STRIP;
-        case PrimitiveType::TriangleFan:
-            return GL_TRIANGLE_FAN;
-        }
+GLenum GlPrimitive(PrimitiveType t)
+{
+    switch (t) {
+    case PrimitiveType::PointList:
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList:
         return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        return GL_TRIANGLE_FAN;
     }
+    return GL_TRIANGLES;
+}
 
-    void ColorToFloats(Color c, float out[4])
-    {
-        out[0] = ((c >> 16) & 0xFF) / 255.0f;
-        out[1] = ((c >> 8) & 0xFF) / 255.0f;
-        out[2] = (c & 0xFF) / 255.0f;
-        out[3] = ((c >> 24) & 0xFF) / 255.0f;
+void ColorToFloats(Color c, float out[4])
+{
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, std::string* error)
+{
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        if (error)
+            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex program: " : "fragment program: ") + log;
+        glDeleteShader(shader);
+        return 0;
     }
+    return shader;
+}
 
-    GLuint Compile(GLenum stage, const std::string& source, std::string* error)
-    {
-        GLuint shader = glCreateShader(stage);
-        const char* text = source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-            if (error)
-                *error = std::string(stage == GL_VERTEX_SHADER ? "vertex program: " : "fragment program: ") + log;
-            glDeleteShader(shader);
-            return 0;
-        }
-        return shader;
+// Points an attribute at its data; returns its bit for the enabled set.
+uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* pointer)
+{
+    switch (type) {
+    case DeclType::Float1:
+    case DeclType::Float2:
+    case DeclType::Float3:
+    case DeclType::Float4:
+        glVertexAttribPointer(location, 1 + static_cast<int>(type), GL_FLOAT, GL_FALSE, stride, pointer);
+        break;
+    case DeclType::Color:
+        glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer);
+        break;
+    case DeclType::UByte4:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer);
+        break;
     }
+    return 1u << location;
+}
 
-    // Points an attribute at its data; returns its bit for the enabled set.
-    uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* pointer)
-    {
-        switch (type) {
-        case DeclType::Float1:
-        case DeclType::Float2:
-        case DeclType::Float3:
-        case DeclType::Float4:
-            glVertexAttribPointer(location, 1 + static_cast<int>(type), GL_FLOAT, GL_FALSE, stride, pointer);
-            break;
-        case DeclType::Color:
-            glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer);
-            break;
-        case DeclType::UByte4:
-            glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer);
-            break;
-        }
-        return 1u << location;
-    }
-
-    constexpr int kAttributeCount = 11;
-    // Draws from memory go one after another into this much buffer before it is renewed.
-    constexpr size_t kStreamBytes = 4u << 20;
+constexpr int kAttributeCount = 11;
+// Draws from memory go one after another into this much buffer before it is renewed.
+constexpr size_t kStreamBytes = 4u << 20;
 
 } // namespace
 
@@ -263,7 +283,8 @@ uint32_t GlBackend::Link(const std::string& vertex, const std::string& fragment,
 bool GlBackend::Configure(const PresentParams& params, std::string* error)
 {
     // Only a change of mode touches the window, so that its windowed placement is kept.
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    bool fullscreen
+        = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (fullscreen == params.windowed)
         SDL_SetWindowFullscreen(window_, params.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!backFramebuffer_) {
@@ -314,8 +335,8 @@ void GlBackend::CreateTexture(Texture& texture)
 void GlBackend::UploadTexture(Texture& texture)
 {
     cache_.BindTexture(0, texture.backendId);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-        texture.pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -433,9 +454,10 @@ void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
     cache_.Enable(GL_STENCIL_TEST, stencil);
     if (stencil) {
         cache_.StencilFunc(GlCompare(s.Get(RenderState::StencilFunc)),
-            static_cast<GLint>(s.Get(RenderState::StencilRef) & 0xFF), s.Get(RenderState::StencilMask) & 0xFF);
-        cache_.StencilOp(GlStencilOp(s.Get(RenderState::StencilFail)), GlStencilOp(s.Get(RenderState::StencilZFail)),
-            GlStencilOp(s.Get(RenderState::StencilPass)));
+            static_cast<GLint>(s.Get(RenderState::StencilRef) & 0xFF),
+            s.Get(RenderState::StencilMask) & 0xFF);
+        cache_.StencilOp(GlStencilOp(s.Get(RenderState::StencilFail)),
+            GlStencilOp(s.Get(RenderState::StencilZFail)), GlStencilOp(s.Get(RenderState::StencilPass)));
         cache_.StencilMask(s.Get(RenderState::StencilWriteMask) & 0xFF);
     }
     // Clockwise (as seen) is the front face; drawing into a texture mirrors rows, so the
@@ -459,7 +481,8 @@ void GlBackend::BindVertices(const DrawCall& call)
         for (const VertexElement& e : FvfElements(s.fvf)) {
             int loc = AttributeLocation(e.usage, e.usageIndex);
             if (loc >= 0)
-                enabled |= Attribute(loc, e.type, call.userStride, reinterpret_cast<const void*>(uintptr_t(at + e.offset)));
+                enabled |= Attribute(
+                    loc, e.type, call.userStride, reinterpret_cast<const void*>(uintptr_t(at + e.offset)));
         }
     } else {
         std::vector<VertexElement> fvfElements;
@@ -478,7 +501,8 @@ void GlBackend::BindVertices(const DrawCall& call)
             if (!b.buffer->backendId)
                 UploadBuffer(*b.buffer);
             glBindBuffer(GL_ARRAY_BUFFER, b.buffer->backendId);
-            enabled |= Attribute(loc, e.type, b.stride, reinterpret_cast<const void*>(uintptr_t(b.offset + e.offset)));
+            enabled |= Attribute(
+                loc, e.type, b.stride, reinterpret_cast<const void*>(uintptr_t(b.offset + e.offset)));
         }
         if (call.indexed) {
             if (!s.indices->backendId)
@@ -515,7 +539,8 @@ void GlBackend::SetCommonUniforms(uint32_t program, const DrawCall& call)
         found = commonLocations_
                     .emplace(program,
                         CommonLocations { glGetUniformLocation(program, "dx_target"),
-                            glGetUniformLocation(program, "dx_alphaFunc"), glGetUniformLocation(program, "dx_alphaRef") })
+                            glGetUniformLocation(program, "dx_alphaFunc"),
+                            glGetUniformLocation(program, "dx_alphaRef") })
                     .first;
     CommonLocations& at = found->second;
     bool textureTarget = current_.texture;
@@ -524,8 +549,9 @@ void GlBackend::SetCommonUniforms(uint32_t program, const DrawCall& call)
     // edge follows the top-left rule whatever rule the GL rasteriser keeps for such centres.
     constexpr float kShift = 1.0f - 2.0f / 64.0f;
     uint32_t func = s.Get(RenderState::AlphaTestEnable) ? s.Get(RenderState::AlphaFunc) : kCmpAlways;
-    const float now[5] = { kShift / call.targetWidth, kShift / call.targetHeight, textureTarget ? -1.0f : 1.0f,
-        static_cast<float>(func), static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF) };
+    const float now[5]
+        = { kShift / call.targetWidth, kShift / call.targetHeight, textureTarget ? -1.0f : 1.0f,
+              static_cast<float>(func), static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF) };
     if (std::memcmp(now, at.last, 3 * sizeof(float)) != 0)
         glUniform3f(at.target, now[0], now[1], now[2]);
     if (now[3] != at.last[3])
@@ -544,7 +570,8 @@ void GlBackend::BindSampler(int unit, uint32_t texture, const DeviceState& s)
     };
     auto filter = [](uint32_t f) { return f == kFilterLinear ? GL_LINEAR : GL_NEAREST; };
     cache_.SamplerParams(samplers_[unit], unit, address(st[static_cast<int>(SamplerState::AddressU)]),
-        address(st[static_cast<int>(SamplerState::AddressV)]), filter(st[static_cast<int>(SamplerState::MinFilter)]),
+        address(st[static_cast<int>(SamplerState::AddressV)]),
+        filter(st[static_cast<int>(SamplerState::MinFilter)]),
         filter(st[static_cast<int>(SamplerState::MagFilter)]));
 }
 
@@ -715,11 +742,12 @@ void GlBackend::Present()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     if (w > 0 && h > 0)
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(
+            0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     if (pacing_)
         pacer_.AfterSwap();
 }
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/gpu/backend.h"
+#include "platform/gpu/frame_pacer.h"
+#include "platform/gpu/gl_state_cache.h"
+
 #include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-#include "platform/gpu/backend.h"
-#include "platform/gpu/frame_pacer.h"
-#include "platform/gpu/gl_state_cache.h"
 
 struct SDL_Window;
 
@@ -42,7 +42,7 @@ private:
     struct FixedUniforms;
     struct CommonLocations {
         int32_t target, alphaFunc, alphaRef;
-        float last[5] = { -1, -1, -1, -1, -1 };  // target x, y, z, alpha function, reference
+        float last[5] = { -1, -1, -1, -1, -1 }; // target x, y, z, alpha function, reference
     };
     struct Target {
         uint32_t framebuffer = 0;
@@ -84,4 +84,4 @@ private:
     GlStateCache cache_;
 };
 
-}  // namespace gpu
+} // namespace gpu

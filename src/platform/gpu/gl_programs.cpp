@@ -25,7 +25,7 @@ int AttributeLocation(DeclUsage usage, int usageIndex)
 
 namespace {
 
-    const char* const kCommonPrelude = R"(#version 330 core
+const char* const kCommonPrelude = R"(#version 330 core
 #define LOC_POSITION 0
 #define LOC_TEXCOORD0 1
 #define LOC_COLOR0 2
@@ -39,14 +39,14 @@ namespace {
 #define LOC_COLOR1 10
 )";
 
-    const char* const kVertexPrelude = R"(
+const char* const kVertexPrelude = R"(
 // x: 1 / target width, y: 1 / target height, z: -1 when drawing into a texture.
 uniform vec3 dx_target;
 #define main dx_program_main
 #line 1
 )";
 
-    const char* const kVertexEpilogue = R"(
+const char* const kVertexEpilogue = R"(
 #undef main
 void main()
 {
@@ -59,7 +59,7 @@ void main()
 }
 )";
 
-    const char* const kFragmentPrelude = R"(
+const char* const kFragmentPrelude = R"(
 out vec4 frag_color;
 uniform int dx_alphaFunc;
 uniform float dx_alphaRef;
@@ -81,7 +81,7 @@ bool dx_alpha_pass(float alpha)
 #line 1
 )";
 
-    const char* const kFragmentEpilogue = R"(
+const char* const kFragmentEpilogue = R"(
 #undef main
 void main()
 {
@@ -202,4 +202,4 @@ void main()
 }
 )";
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/gpu/types.h"
+
+#include <string>
 
 namespace gpu {
 
@@ -22,4 +22,4 @@ std::string AssembleFragmentSource(const std::string& body);
 extern const char* const kFixedFunctionVertex;
 extern const char* const kFixedFunctionFragment;
 
-}  // namespace gpu
+} // namespace gpu

@@ -4,7 +4,10 @@
 
 namespace gpu {
 
-void GlStateCache::Invalidate() { *this = GlStateCache(); }
+void GlStateCache::Invalidate()
+{
+    *this = GlStateCache();
+}
 
 int GlStateCache::CapIndex(uint32_t capability) const
 {
@@ -149,8 +152,8 @@ void GlStateCache::BindTexture(int unit, uint32_t texture)
     textures_[unit] = int64_t(texture) + 1;
 }
 
-void GlStateCache::SamplerParams(uint32_t sampler, int unit, int32_t wrapS, int32_t wrapT, int32_t minFilter,
-    int32_t magFilter)
+void GlStateCache::SamplerParams(
+    uint32_t sampler, int unit, int32_t wrapS, int32_t wrapT, int32_t minFilter, int32_t magFilter)
 {
     auto& p = samplers_[unit];
     if (p[0] == wrapS && p[1] == wrapT && p[2] == minFilter && p[3] == magFilter)
@@ -177,4 +180,4 @@ void GlStateCache::AttribArrays(uint32_t mask)
     attribMask_ = mask;
 }
 
-}  // namespace gpu
+} // namespace gpu

@@ -27,7 +27,8 @@ public:
     void DepthRange(float zNear, float zFar);
     void UseProgram(uint32_t program);
     void BindTexture(int unit, uint32_t texture);
-    void SamplerParams(uint32_t sampler, int unit, int32_t wrapS, int32_t wrapT, int32_t minFilter, int32_t magFilter);
+    void SamplerParams(
+        uint32_t sampler, int unit, int32_t wrapS, int32_t wrapT, int32_t minFilter, int32_t magFilter);
     // Enables exactly the attribute arrays of the mask.
     void AttribArrays(uint32_t mask);
 
@@ -55,4 +56,4 @@ private:
     int64_t attribMask_ = -1;
 };
 
-}  // namespace gpu
+} // namespace gpu

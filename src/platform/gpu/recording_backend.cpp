@@ -1,8 +1,8 @@
 #include "platform/gpu/recording_backend.h"
 
-#include <cstring>
-
 #include "platform/gpu/resources.h"
+
+#include <cstring>
 
 namespace gpu {
 
@@ -90,7 +90,8 @@ void RecordingBackend::StretchRect(Surface& source, Surface& dest, Filter filter
     for (uint32_t y = 0; y < to->height(); ++y)
         for (uint32_t x = 0; x < to->width(); ++x)
             dst[size_t(y) * to->width() + x]
-                = from->pixels()[size_t(y * from->height() / to->height()) * from->width() + x * from->width() / to->width()];
+                = from->pixels()[size_t(y * from->height() / to->height()) * from->width()
+                    + x * from->width() / to->width()];
 }
 
 void RecordingBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
@@ -117,4 +118,4 @@ void RecordingBackend::ClearLogs()
     stretches = 0;
 }
 
-}  // namespace gpu
+} // namespace gpu

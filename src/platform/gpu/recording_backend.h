@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gpu/backend.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/gpu/backend.h"
 
 namespace gpu {
 
@@ -77,4 +77,4 @@ public:
     bool keepEvents = true;
 };
 
-}  // namespace gpu
+} // namespace gpu

@@ -38,4 +38,4 @@ template <typename T> void SafeRelease(T*& p)
     }
 }
 
-}  // namespace gpu
+} // namespace gpu

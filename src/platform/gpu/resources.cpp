@@ -1,9 +1,9 @@
 #include "platform/gpu/resources.h"
 
+#include "platform/gpu/device.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/gpu/device.h"
 
 namespace gpu {
 
@@ -39,9 +39,15 @@ Surface::Surface(Device* device, Kind kind, const SurfaceDesc& desc, Texture* co
         pixels_.assign(static_cast<size_t>(desc.width) * desc.height, 0);
 }
 
-uint32_t Surface::AddRef() { return container_ ? container_->AddRef() : DeviceObject::AddRef(); }
+uint32_t Surface::AddRef()
+{
+    return container_ ? container_->AddRef() : DeviceObject::AddRef();
+}
 
-uint32_t Surface::Release() { return container_ ? container_->Release() : DeviceObject::Release(); }
+uint32_t Surface::Release()
+{
+    return container_ ? container_->Release() : DeviceObject::Release();
+}
 
 Result Surface::GetDesc(SurfaceDesc* out) const
 {
@@ -274,4 +280,4 @@ uint32_t FvfVertexSize(uint32_t fvf)
     return size;
 }
 
-}  // namespace gpu
+} // namespace gpu

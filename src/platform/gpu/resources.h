@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/gpu/ref_counted.h"
+#include "platform/gpu/types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/gpu/ref_counted.h"
-#include "platform/gpu/types.h"
 
 namespace gpu {
 
@@ -61,7 +61,7 @@ private:
     Kind kind_;
     SurfaceDesc desc_;
     Texture* container_;
-    std::vector<uint32_t> pixels_;  // off-screen surfaces only
+    std::vector<uint32_t> pixels_; // off-screen surfaces only
     bool locked_ = false;
 };
 
@@ -167,8 +167,8 @@ public:
         uint8_t width;
         uint16_t count;
         std::vector<float> values;
-        int32_t location = -2;  // resolved by the backend; -2 = not yet looked up
-        std::vector<float> uploaded;  // the backend's last upload
+        int32_t location = -2; // resolved by the backend; -2 = not yet looked up
+        std::vector<float> uploaded; // the backend's last upload
     };
 
     // Declares a uniform (idempotent) and returns its index.
@@ -192,4 +192,4 @@ uint32_t FvfVertexSize(uint32_t fvf);
 std::vector<VertexElement> FvfElements(uint32_t fvf);
 uint32_t DeclTypeSize(DeclType type);
 
-}  // namespace gpu
+} // namespace gpu

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/d3dx/math.h"
+
+#include <cstdint>
 
 // Values and records of the graphics device. The names are this layer's own; the semantics
 // are those the game code was written for (see docs/graphics.md).
@@ -18,7 +18,10 @@ inline constexpr Result kInvalidCall = -3;
 inline constexpr Result kDeviceLost = -4;
 inline constexpr Result kDeviceNotReset = -5;
 
-inline bool Failed(Result r) { return r < 0; }
+inline bool Failed(Result r)
+{
+    return r < 0;
+}
 
 // A 32-bit 0xAARRGGBB colour.
 using Color = uint32_t;
@@ -60,7 +63,16 @@ enum class SamplerState : int { AddressU, AddressV, MinFilter, MagFilter, Count 
 enum class TransformType : int { World, View, Projection, Count };
 
 // Values of the states above.
-enum Cmp : uint32_t { kCmpNever = 1, kCmpLess, kCmpEqual, kCmpLessEqual, kCmpGreater, kCmpNotEqual, kCmpGreaterEqual, kCmpAlways };
+enum Cmp : uint32_t {
+    kCmpNever = 1,
+    kCmpLess,
+    kCmpEqual,
+    kCmpLessEqual,
+    kCmpGreater,
+    kCmpNotEqual,
+    kCmpGreaterEqual,
+    kCmpAlways
+};
 enum Blend : uint32_t {
     kBlendZero = 1,
     kBlendOne,
@@ -76,12 +88,26 @@ enum Blend : uint32_t {
 enum StencilOp : uint32_t { kStencilKeep = 1, kStencilZero, kStencilReplace, kStencilIncr, kStencilDecr };
 enum Cull : uint32_t { kCullNone = 1, kCullCw, kCullCcw };
 enum Shade : uint32_t { kShadeFlat = 1, kShadeGouraud };
-enum TextureOp : uint32_t { kTopDisable = 1, kTopSelectArg1, kTopSelectArg2, kTopModulate, kTopAdd, kTopSubtract };
+enum TextureOp : uint32_t {
+    kTopDisable = 1,
+    kTopSelectArg1,
+    kTopSelectArg2,
+    kTopModulate,
+    kTopAdd,
+    kTopSubtract
+};
 enum TextureArg : uint32_t { kTaDiffuse = 0, kTaCurrent = 1, kTaTexture = 2 };
 enum Address : uint32_t { kAddressWrap = 1, kAddressMirror, kAddressClamp };
 enum Filter : uint32_t { kFilterPoint = 1, kFilterLinear };
 
-enum class PrimitiveType : int { PointList = 1, LineList, LineStrip, TriangleList, TriangleStrip, TriangleFan };
+enum class PrimitiveType : int {
+    PointList = 1,
+    LineList,
+    LineStrip,
+    TriangleList,
+    TriangleStrip,
+    TriangleFan
+};
 
 enum ClearFlags : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
 
@@ -144,7 +170,13 @@ struct VertexElement {
 };
 
 // Flexible vertex formats for draws from memory and fixed-function buffers.
-enum Fvf : uint32_t { kFvfXyz = 0x002, kFvfNormal = 0x010, kFvfPSize = 0x020, kFvfDiffuse = 0x040, kFvfTex1 = 0x100 };
+enum Fvf : uint32_t {
+    kFvfXyz = 0x002,
+    kFvfNormal = 0x010,
+    kFvfPSize = 0x020,
+    kFvfDiffuse = 0x040,
+    kFvfTex1 = 0x100
+};
 
 struct PresentParams {
     uint32_t backBufferWidth = 0;
@@ -164,12 +196,19 @@ struct DisplayMode {
 };
 
 // Behaviour flags for device creation.
-enum CreateFlags : uint32_t { kCreateHardwareVertexProcessing = 1, kCreateSoftwareVertexProcessing = 2, kCreateMultithreaded = 4 };
+enum CreateFlags : uint32_t {
+    kCreateHardwareVertexProcessing = 1,
+    kCreateSoftwareVertexProcessing = 2,
+    kCreateMultithreaded = 4
+};
 
 struct Caps {
     // Pixel program version as (major << 8) | minor.
     uint32_t pixelShaderVersion = 0;
 };
-inline constexpr uint32_t PixelShaderVersion(uint32_t major, uint32_t minor) { return (major << 8) | minor; }
+inline constexpr uint32_t PixelShaderVersion(uint32_t major, uint32_t minor)
+{
+    return (major << 8) | minor;
+}
 
-}  // namespace gpu
+} // namespace gpu
