@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-
 #include "app/tween.h"
 #include "graphics/ordering_table.h"
 #include "graphics/texture_handle.h"
 #include "platform/d3dx/math.h"
 #include "platform/gpu/device.h"
+
+#include <cstdint>
 
 struct ShaderEffect;
 
@@ -23,8 +23,6 @@ public:
     cObj3D(const cObj3D&) = delete;
     cObj3D& operator=(const cObj3D&) = delete;
 
-    // The defaults of construction (device objects are not touched).
-    void ResetFields();
     // Registers the quad and takes the device, its vertex declaration and the effect.
     // False, changing nothing, when already registered or without a device.
     bool Create(gpu::Device* device);
@@ -52,22 +50,22 @@ public:
     TextureHandle* texture = nullptr;
     gpu::Device* device = nullptr;
     cOt* registration = nullptr;
-    gpu::Color color = 0xFFFFFFFFu;  // the alpha byte is the fade
-    dx::Vec4 positionOffset { 0, 0, 0, 1 };  // added to the position for the translation
-    dx::Vec4 localOffset { 0, 0, 0, 1 };  // pivot: applied before the rotation
+    gpu::Color color = 0xFFFFFFFFu; // the alpha byte is the fade
+    dx::Vec4 positionOffset { 0, 0, 0, 1 }; // added to the position for the translation
+    dx::Vec4 localOffset { 0, 0, 0, 1 }; // pivot: applied before the rotation
     dx::Vec4 launchVelocity { 0, 0, 0, 1 };
     dx::Vec4 launchAcceleration { 0, 0, 0, 1 };
-    uint32_t launchTime = 0;  // millisecond clock at launch; 0 = not launched
+    uint32_t launchTime = 0; // millisecond clock at launch; 0 = not launched
     ShaderEffect* effect = nullptr;
     int32_t drawCount = 1;
     uint8_t pass = 0;
-    uint8_t billboard = 1;  // 1 = face camera 1
+    uint8_t billboard = 1; // 1 = face camera 1
     gpu::VertexDeclaration* declaration = nullptr;
-    gpu::Buffer* positionBuffer = nullptr;  // 4 x float3
-    gpu::Buffer* uvBuffer = nullptr;  // 4 x float2
-    dx::Vec4 colorFloat { 1, 1, 1, 1 };  // r, g, b, a of the colour / 255; "g_color"
-    dx::Vec4 uvRect { 0, 0, 0, 1 };  // left, top, right, bottom
-    dx::Vec4 size { 0, 0, 0, 1 };  // width, height
+    gpu::Buffer* positionBuffer = nullptr; // 4 x float3
+    gpu::Buffer* uvBuffer = nullptr; // 4 x float2
+    dx::Vec4 colorFloat { 1, 1, 1, 1 }; // r, g, b, a of the colour / 255; "g_color"
+    dx::Vec4 uvRect { 0, 0, 0, 1 }; // left, top, right, bottom
+    dx::Vec4 size { 0, 0, 0, 1 }; // width, height
     cTween tweens[kTweenCount];
 
 private:
