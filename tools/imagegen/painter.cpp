@@ -1,0 +1,199 @@
+#include "painter.h"
+
+#include "shapes.h"
+#include "text_painter.h"
+
+#include <functional>
+
+namespace imagegen {
+namespace {
+
+struct Context {
+    Canvas& canvas;
+    TextPainter& text;
+};
+
+using Handler = std::function<void(StatementArgs&, Context&)>;
+
+struct Verb {
+    const char* name;
+    size_t argCount;
+    std::vector<std::string> options;
+    Handler paint;
+};
+
+const std::vector<std::string> kTextOptions
+    = { "outline", "outlinewidth", "bold", "face", "align", "spacing" };
+
+TextStyle ReadTextStyle(StatementArgs& a, int height, const Rgba& colour)
+{
+    TextStyle style;
+    style.height = height;
+    style.colour = colour;
+    style.outline = a.ColourOption("outline", Rgba { 0, 0, 0, 1 });
+    style.outlineWidth = a.Has("outline") ? a.NumberOption("outlinewidth", 1) : 0;
+    style.bold = a.ChoiceOption("bold", { "0", "1" }) == "1";
+    style.mincho = a.ChoiceOption("face", { "gothic", "mincho" }) == "mincho";
+    style.spacing = a.NumberOption("spacing", 0);
+    const std::string align = a.ChoiceOption("align", { "left", "centre", "right" });
+    style.align = align == "left" ? Align::Left : align == "centre" ? Align::Centre : Align::Right;
+    if (height < 1 || height > plat::kMaxGlyphHeight)
+        a.Fail("text height " + std::to_string(height) + " is out of range");
+    return style;
+}
+
+bool Horizontal(StatementArgs& a)
+{
+    return a.ChoiceOption("dir", { "vertical", "horizontal" }) == "horizontal";
+}
+
+void PaintTextStatement(StatementArgs& a, Context& c)
+{
+    const float x = a.Number(0), y = a.Number(1);
+    const TextStyle style = ReadTextStyle(a, a.Integer(2), a.Colour(3));
+    std::string error;
+    if (a.Finish(&error) && !c.text.PaintText(c.canvas, x, y, a.Text(4), style, &error))
+        a.Fail(error);
+}
+
+void PaintDigitsStatement(StatementArgs& a, Context& c)
+{
+    const float x = a.Number(0), y = a.Number(1);
+    const int cell = a.Integer(2);
+    const Rgba colour = a.Colour(3);
+    const TextStyle style
+        = ReadTextStyle(a, static_cast<int>(a.NumberOption("height", static_cast<float>(cell))), colour);
+    if (cell < 1)
+        a.Fail("cell size must be at least 1");
+    std::string error;
+    if (a.Finish(&error) && !c.text.PaintDigits(c.canvas, x, y, cell, style, &error))
+        a.Fail(error);
+}
+
+std::vector<std::string> WithOptions(std::vector<std::string> options, const std::vector<std::string>& more)
+{
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+const std::vector<Verb>& Verbs()
+{
+    static const std::vector<Verb> verbs = {
+        { "fill", 1, {}, [](StatementArgs& a, Context& c) { c.canvas.Fill(a.Colour(0)); } },
+        { "rect", 5, {},
+            [](StatementArgs& a, Context& c) {
+                FrameStyle s;
+                s.fill = s.fill2 = a.Colour(4);
+                PaintFrame(c.canvas, a.Number(0), a.Number(1), a.Number(2), a.Number(3), s);
+            } },
+        { "gradient", 6, { "dir" },
+            [](StatementArgs& a, Context& c) {
+                FrameStyle s;
+                s.fill = a.Colour(4);
+                s.fill2 = a.Colour(5);
+                s.horizontal = Horizontal(a);
+                PaintFrame(c.canvas, a.Number(0), a.Number(1), a.Number(2), a.Number(3), s);
+            } },
+        { "frame", 4, { "radius", "border", "edge", "fill", "fill2", "dir" },
+            [](StatementArgs& a, Context& c) {
+                FrameStyle s;
+                s.radius = a.NumberOption("radius", 0);
+                s.border = a.NumberOption("border", 0);
+                s.edge = a.ColourOption("edge", Rgba { 1, 1, 1, 1 });
+                s.fill = a.ColourOption("fill", Rgba {});
+                s.fill2 = a.ColourOption("fill2", s.fill);
+                s.horizontal = Horizontal(a);
+                PaintFrame(c.canvas, a.Number(0), a.Number(1), a.Number(2), a.Number(3), s);
+            } },
+        { "circle", 4, {},
+            [](StatementArgs& a, Context& c) {
+                PaintCircle(c.canvas, { a.Number(0), a.Number(1) }, a.Number(2), a.Colour(3));
+            } },
+        { "ring", 5, {},
+            [](StatementArgs& a, Context& c) {
+                PaintRing(c.canvas, { a.Number(0), a.Number(1) }, a.Number(2), a.Number(3), a.Colour(4));
+            } },
+        { "glow", 4, { "ry", "falloff" },
+            [](StatementArgs& a, Context& c) {
+                const float r = a.Number(2);
+                PaintGlow(c.canvas, { a.Number(0), a.Number(1) }, r, a.NumberOption("ry", r), a.Colour(3),
+                    a.NumberOption("falloff", 2));
+            } },
+        { "line", 6, {},
+            [](StatementArgs& a, Context& c) {
+                PaintLine(c.canvas, { a.Number(0), a.Number(1) }, { a.Number(2), a.Number(3) }, a.Number(4),
+                    a.Colour(5));
+            } },
+        { "triangle", 7, {},
+            [](StatementArgs& a, Context& c) {
+                PaintTriangle(c.canvas, { a.Number(0), a.Number(1) }, { a.Number(2), a.Number(3) },
+                    { a.Number(4), a.Number(5) }, a.Colour(6));
+            } },
+        { "stars", 9, {},
+            [](StatementArgs& a, Context& c) {
+                const int seed = a.Integer(0), count = a.Integer(1);
+                if (count < 0 || count > 100000)
+                    a.Fail("star count " + std::to_string(count) + " is out of range");
+                else
+                    PaintStars(c.canvas, static_cast<uint32_t>(seed), count, a.Number(2), a.Number(3),
+                        a.Number(4), a.Number(5), a.Number(6), a.Number(7), a.Colour(8));
+            } },
+        { "text", 5, kTextOptions, PaintTextStatement },
+        { "digits", 4, WithOptions(kTextOptions, { "height" }), PaintDigitsStatement },
+    };
+    return verbs;
+}
+
+const Verb* FindVerb(const std::string& name)
+{
+    for (const Verb& v : Verbs()) {
+        if (name == v.name)
+            return &v;
+    }
+    return nullptr;
+}
+
+bool ReadSize(const std::vector<Statement>& statements, int* width, int* height, std::string* error)
+{
+    if (statements.empty() || statements[0].verb != "size") {
+        *error = "the description must start with \"size WIDTH HEIGHT\"";
+        return false;
+    }
+    StatementArgs a(statements[0], 2, {});
+    *width = a.Integer(0);
+    *height = a.Integer(1);
+    if (*width < 1 || *height < 1 || *width > kMaxImageSide || *height > kMaxImageSide)
+        a.Fail("each side must be 1 to " + std::to_string(kMaxImageSide) + " pixels");
+    return a.Finish(error);
+}
+
+} // namespace
+
+bool PaintDescription(
+    const std::vector<Statement>& statements, std::unique_ptr<Canvas>* out, std::string* error)
+{
+    int width = 0, height = 0;
+    if (!ReadSize(statements, &width, &height, error))
+        return false;
+    auto canvas = std::make_unique<Canvas>(width, height);
+    TextPainter text;
+    Context context { *canvas, text };
+    for (size_t i = 1; i < statements.size(); ++i) {
+        const Statement& s = statements[i];
+        const Verb* verb = FindVerb(s.verb);
+        if (!verb) {
+            *error = "line " + std::to_string(s.line) + ": unknown statement \"" + s.verb + "\"";
+            return false;
+        }
+        StatementArgs args(s, verb->argCount, verb->options);
+        std::string problem;
+        if (args.Finish(&problem))
+            verb->paint(args, context);
+        if (!args.Finish(error))
+            return false;
+    }
+    *out = std::move(canvas);
+    return true;
+}
+
+} // namespace imagegen
