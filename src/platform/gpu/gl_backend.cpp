@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
 
@@ -176,6 +177,9 @@ constexpr size_t kStreamBytes = 4u << 20;
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* error)
 {
+    // Mesa may run GL calls on a thread of its own, which takes most of the driver's work
+    // off the game's thread; an explicit setting in the environment wins.
+    setenv("mesa_glthread", "true", 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
