@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/os/clock.h"
+
+#include <cstdint>
+
+namespace graphicstest {
+
+// A millisecond clock that only moves when told; installed for its lifetime.
+class FakeClock {
+public:
+    explicit FakeClock(uint32_t start)
+        : now_(start)
+    {
+        plat::SetClockSource({ [this] { return now_; }, [this](uint32_t ms) { now_ += ms; } });
+    }
+    ~FakeClock() { plat::ResetClockSource(); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+
+    void Set(uint32_t ms) { now_ = ms; }
+    void Advance(uint32_t ms) { now_ += ms; }
+
+private:
+    uint32_t now_;
+};
+
+} // namespace graphicstest
