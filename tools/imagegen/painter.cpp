@@ -60,11 +60,11 @@ void PaintDigitsStatement(StatementArgs& a, Context& c)
 {
     const float x = a.Number(0), y = a.Number(1);
     const int cell = a.Integer(2);
+    if (cell < 1)
+        a.Fail("cell size must be at least 1");
     const Rgba colour = a.Colour(3);
     const TextStyle style
         = ReadTextStyle(a, static_cast<int>(a.NumberOption("height", static_cast<float>(cell))), colour);
-    if (cell < 1)
-        a.Fail("cell size must be at least 1");
     std::string error;
     if (a.Finish(&error) && !c.text.PaintDigits(c.canvas, x, y, cell, style, &error))
         a.Fail(error);

@@ -103,7 +103,12 @@ void TextPainter::PaintMask(Canvas& canvas, const Mask& mask, const TextStyle& s
 bool TextPainter::PaintText(
     Canvas& canvas, float x, float y, const std::string& utf8, const TextStyle& style, std::string* error)
 {
-    const std::vector<std::string> chars = SplitCharacters(plat::Utf8ToCp932(utf8));
+    const std::string cp932 = plat::Utf8ToCp932(utf8);
+    if (plat::Cp932ToUtf8(cp932) != utf8) {
+        *error = "\"" + utf8 + "\" has characters the game's code page lacks";
+        return false;
+    }
+    const std::vector<std::string> chars = SplitCharacters(cp932);
     float width = 0;
     for (const std::string& c : chars)
         width += Advance(c, style);
