@@ -7,6 +7,7 @@
 #include "app/window_keys.h"
 #include "platform/os/clock.h"
 #include "platform/os/window.h"
+#include "sound/sound_manager.h"
 
 #include <limits>
 
@@ -110,9 +111,10 @@ void UpdateSystem(const plat::input::KeyboardState& keys, const plat::input::Mou
     HandleWindowKeys();
     for (int list = 0; list < kTaskListCount; ++list)
         RunTaskList(list);
-    // Then, in this order: the now-loading label's and the fade overlay's animations, the
-    // system message window, freeing the sound channels whose sound has stopped, the
-    // effect list, camera 0's view and projection on the device, and the 2D transform
-    // (a translation by minus half the virtual screen).
+    // The now-loading label's and the fade overlay's animations and the system message
+    // window are stepped here.
+    GetSoundManager().ReleaseFinishedChannels();
+    // Then the effect list, camera 0's view and projection on the device, and the 2D
+    // transform (a translation by minus half the virtual screen).
     StoreCursor(context);
 }

@@ -3,6 +3,7 @@
 #include "app/system_context.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/window.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::intptr_t MainWndProc(
 {
     switch (message) {
     case plat::Message::Destroy:
-        // The music stops here (cSoundManager::StopBgm).
+        StopBgm();
         plat::PostQuitMessage(0);
         break;
     case plat::Message::Activate:

@@ -9,6 +9,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
 #include "platform/os/message_box.h"
+#include "sound/sound_device.h"
+#include "sound/sound_manager.h"
 
 #include <ctime>
 
@@ -24,8 +26,11 @@ int StartDevices()
     FrameClock& clock = GetFrameClock();
     clock.period = 1.0f;
     // The graphics device is created here (cGraphicsManager::CreateDevice, which shows its
-    // own messages), then the sound device (cSoundDevice::Create; on failure the box
-    // "「DirectSoundの初期化に失敗しました。」").
+    // own messages).
+    if (!GetSoundDevice().Create()) {
+        plat::ShowErrorBox(kSoundDeviceFailedText, kErrorCaption);
+        return 0;
+    }
     if (!CreateInputDevices()) {
         plat::ShowErrorBox(kInputDevicesFailedText, kErrorCaption);
         return 0;
@@ -38,7 +43,8 @@ int InitGame()
 {
     // The graphics manager's presentation size is set to 1280 x 720, windowed, here.
     SystemContext& context = GetSystemContext();
-    // The graphics manager and the sound device are linked here as well.
+    // The graphics manager is linked here as well.
+    context.soundDevice = &GetSoundDevice();
     context.inputDevices = &GetInputDevices();
     context.window = GetMainWindow();
     if (!StartDevices())
@@ -52,7 +58,8 @@ int InitGame()
     // eye (0, 0, -600) looking at the origin).
     context.screenWidth = kVirtualScreenWidth;
     context.screenHeight = kVirtualScreenHeight;
-    // Then the fade overlay, the now-loading overlay and the system message window are set
-    // up, and the sound effects preloaded.
+    // The fade overlay, the now-loading overlay and the system message window are set up
+    // here.
+    GetSoundManager().PreloadSe();
     return 1;
 }

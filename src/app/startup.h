@@ -10,7 +10,8 @@ int InitGame();
 // mark. 1 on success; 0 after showing the failing device's message.
 int StartDevices();
 
-// The message shown when the input devices cannot be created.
+// The messages shown when the sound device or the input devices cannot be created.
+inline constexpr char kSoundDeviceFailedText[] = "「DirectSoundの初期化に失敗しました。」";
 inline constexpr char kInputDevicesFailedText[]
     = "「DirectInputの初期化に失敗しました。\nキーボートまたはマウスが\n接続されていない可能性があります。」";
 inline constexpr char kErrorCaption[] = "エラー";

@@ -4,6 +4,7 @@
 #include "app/system_context.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/window.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void HandleEscape(const SystemContext& context)
 {
     if (!KeyDown(context, plat::input::kKeyEscape))
         return;
-    // The music stops here (cSoundManager::StopBgm).
+    StopBgm();
     plat::DestroyWindow(GetMainWindow());
 }
 
