@@ -297,14 +297,15 @@ TEST_F(TextureManagerTest, AfterAResetEveryTextureGlyphAndTheCaptureAreMadeAgain
     const std::vector<uint32_t> glyphPixels = Pixels(glyph);
     TextureHandle* copy = manager->CopyTexture(&manager->handles[0]);
     ASSERT_NE(copy, nullptr);
-    const gpu::Texture* imageBefore = GetHandleTexture(image);
+    // Marks that only a texture made again can lose.
+    std::fill(Pixels(image).begin(), Pixels(image).end(), 0u);
+    std::fill(Pixels(glyph).begin(), Pixels(glyph).end(), 0u);
 
     testing::internal::CaptureStderr();
     ASSERT_EQ(gm().ChangeResolution(640, 360, 1), 1);
     const std::string err = testing::internal::GetCapturedStderr();
 
     ASSERT_NE(GetHandleTexture(image), nullptr);
-    EXPECT_NE(GetHandleTexture(image), imageBefore);
     EXPECT_EQ(GetHandleTexture(image)->pixels()[0], 0xFF112233u);
     ASSERT_NE(GetHandleTexture(glyph), nullptr);
     EXPECT_EQ(Pixels(glyph), glyphPixels);
@@ -313,6 +314,7 @@ TEST_F(TextureManagerTest, AfterAResetEveryTextureGlyphAndTheCaptureAreMadeAgain
     const TextureSlot& capture = gm().textureSlots[0];
     ASSERT_NE(capture.texture, nullptr);
     EXPECT_NE(capture.surface, nullptr);
+    EXPECT_TRUE(capture.texture->isRenderTarget());
     EXPECT_EQ(capture.desc.width, 800u);
     EXPECT_EQ(capture.desc.height, 600u);
     EXPECT_STREQ(manager->handles[0].name, "__scrCap");
