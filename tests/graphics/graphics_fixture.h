@@ -21,10 +21,10 @@ protected:
     void SetUp() override { Start({}); }
     void TearDown() override { Stop(); }
 
-    void Start(const std::vector<Member>& extra)
+    void Start(const std::vector<Member>& extra, bool withEffects = true)
     {
         folder = std::make_unique<testsupport::TempDir>(true);
-        std::vector<Member> members = StartupEffects();
+        std::vector<Member> members = withEffects ? StartupEffects() : std::vector<Member> {};
         members.insert(members.end(), extra.begin(), extra.end());
         folder->write("data/Data1.dat", ArchiveBytes(members));
         gpu::GetDriverTestConfig() = {};

@@ -105,6 +105,15 @@ TEST_F(TextureSlots, CheckDeviceStateTable)
         EXPECT_EQ(reset, c.resets);
     }
     EXPECT_EQ(gm().device->TestCooperativeLevel(), gpu::kOk);
+    // A reset that fails for good is an unrecoverable error; one refused while the device
+    // is lost again is tried next frame.
+    log().refuseConfigure = true;
+    gm().device->SimulateDeviceLoss(0);
+    EXPECT_EQ(gm().CheckDevice(gpu::kDeviceLost), 0);
+    EXPECT_EQ(gm().ChangeResolution(640, 360, 1), 0);
+    log().refuseConfigure = false;
+    EXPECT_EQ(gm().CheckDevice(gpu::kDeviceLost), 1);
+    EXPECT_EQ(gm().device->TestCooperativeLevel(), gpu::kOk);
 }
 
 TEST_F(TextureSlots, ResetReleasesThenRebuildsInOrder)

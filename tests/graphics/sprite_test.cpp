@@ -295,4 +295,26 @@ TEST_F(Sprites, CaptureUsesAndReleasesTheSavedTargets)
     EXPECT_EQ(gm().savedRenderTarget, nullptr);
 }
 
+class SpritesWithoutEffects : public Sprites {
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        Start({ { "sys/white.png", graphicstest::SolidPng(4, 4, 0xFFFFFFFF) } }, false);
+        testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(SpritesWithoutEffects, TexturedSpritesDrawNothingButUntexturedOnesStill)
+{
+    static const char name[] = "sys/white.png";
+    ASSERT_EQ(gm().LoadTexture(5, name, 0), 5);
+    ASSERT_EQ(CreateSpriteQuad(0, 0, 0, 20, 10, 5), 0);
+    Sprite(1, 1, 7);
+    EXPECT_EQ(gm().RenderFrame(), 1);
+    EXPECT_EQ(DrawnIds(), (std::vector<float> { 7 }));
+    ASSERT_NE(gm().spriteEffect, nullptr);
+    EXPECT_EQ(gm().spriteEffect->effect, nullptr);
+}
+
 } // namespace

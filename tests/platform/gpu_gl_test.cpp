@@ -273,4 +273,18 @@ TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
     t->Release();
 }
 
+TEST_F(GlDevice, ProgramErrorsComeBackWithTheCompilersLog)
+{
+    const std::string text = "param float4 g_color\n"
+                             "vertex v\nvoid main() { gl_Position = vec4(0.0); }\nend\n"
+                             "fragment f\nvoid main() { frag_color = g_colour; }\nend\n"
+                             "technique T\npass 0 v f\n";
+    dx::Effect* e = nullptr;
+    std::string error;
+    EXPECT_LT(dx::CreateEffect(device, text.data(), text.size(), &e, &error), 0);
+    EXPECT_EQ(e, nullptr);
+    EXPECT_NE(error.find("fragment program"), std::string::npos) << error;
+    EXPECT_NE(error.find("g_colour"), std::string::npos) << error;
+}
+
 } // namespace

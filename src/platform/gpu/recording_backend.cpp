@@ -21,6 +21,11 @@ const float* RecordingBackend::DrawRecord::FindUniform(const char* name) const
 
 bool RecordingBackend::Configure(const PresentParams& params, std::string* error)
 {
+    if (refuseConfigure) {
+        if (error)
+            *error = "refused";
+        return false;
+    }
     configurations.push_back(params);
     return true;
 }

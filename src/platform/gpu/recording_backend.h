@@ -75,6 +75,8 @@ public:
     const Surface* renderTarget = nullptr;
     // Turned off by benchmarks that only want the cost of the device.
     bool keepEvents = true;
+    // Makes every later back-buffer configuration (and so every reset) fail.
+    bool refuseConfigure = false;
 };
 
 } // namespace gpu
