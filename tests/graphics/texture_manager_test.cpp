@@ -386,4 +386,21 @@ TEST_F(TextureManagerTest, ModelsAreReadFromTheArchive)
     EXPECT_EQ(allocator.framesCreated, 5);
 }
 
+TEST_F(TextureManagerTest, TheLabelKeptInsideTheProgramTakesTheHandleItIsGiven)
+{
+    TextureHandle* label = manager->LoadNowLoading(manager->FindFreeHandle());
+    ASSERT_EQ(label, &manager->handles[1]);
+    EXPECT_STREQ(label->name, "sys/nowloading.png");
+    EXPECT_EQ(label->width, 193);
+    EXPECT_EQ(label->height, 21);
+    EXPECT_EQ(gm().textureSlots[1].name, label->name);
+    EXPECT_EQ(manager->Find("sys/nowloading.png"), label);
+    const std::vector<uint32_t>& pixels = GetHandleTexture(label)->pixels();
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p >> 24 != 0; }));
+
+    EXPECT_EQ(manager->LoadNowLoading(1), nullptr);
+    EXPECT_EQ(manager->LoadNowLoading(-1), nullptr);
+    EXPECT_EQ(manager->LoadNowLoading(kTextureHandleCount), nullptr);
+}
+
 } // namespace
