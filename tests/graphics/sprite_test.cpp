@@ -282,6 +282,10 @@ TEST_F(Sprites, CaptureUsesAndReleasesTheSavedTargets)
     ASSERT_NE(gm().savedRenderTarget, nullptr);
     log().ClearLogs();
     EXPECT_EQ(gm().RenderFrame(), 1);
+    ASSERT_EQ(log().clears.size(), 1u);
+    EXPECT_EQ(log().clears[0].flags, uint32_t(gpu::kClearTarget | gpu::kClearZBuffer | gpu::kClearStencil));
+    EXPECT_EQ(log().clears[0].color, 0xFF000000u);
+    EXPECT_EQ(log().clears[0].z, 1.0f);
     EXPECT_EQ(log().stretches, 1);
     EXPECT_EQ(log().presents, 1);
     EXPECT_EQ(gm().savedRenderTarget, nullptr);

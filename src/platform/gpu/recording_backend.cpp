@@ -109,8 +109,7 @@ void RecordingBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 
 void RecordingBackend::Note(const char* event, const void* object)
 {
-    if (keepEvents)
-        events.push_back({ event, object });
+    events.push_back({ event, object });
 }
 
 void RecordingBackend::ClearLogs()

@@ -55,7 +55,7 @@ public:
     void UploadBuffer(Buffer& buffer) override { ++uploads; }
     bool CompileProgram(Program& program, std::string* error) override;
     void Destroy(ObjectKind kind, uint32_t backendId) override { }
-    void BindRenderTarget(Surface* color, Surface* depth) override { renderTarget = color; }
+    void BindRenderTarget(Surface* color, Surface* depth) override { }
     void Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil) override;
     void Draw(const DrawCall& call) override;
     void StretchRect(Surface& source, Surface& dest, Filter filter) override;
@@ -72,9 +72,6 @@ public:
     int presents = 0;
     int uploads = 0;
     int stretches = 0;
-    const Surface* renderTarget = nullptr;
-    // Turned off by benchmarks that only want the cost of the device.
-    bool keepEvents = true;
     // Makes every later back-buffer configuration (and so every reset) fail.
     bool refuseConfigure = false;
 };
