@@ -9,10 +9,10 @@ int cGraphicsManager::CreateTextureFromArchive(int slot)
 {
     TextureSlot& t = textureSlots[slot];
     ArchiveFile file;
-    if (!GetArchive().Load(file, t.name)) {
-        std::fprintf(stderr, "texture %s: not in the archive\n", t.name);
+    // A missing member loads nothing, silently (callers may try a name in every free slot);
+    // a member that is there but cannot be read as an image is reported.
+    if (!GetArchive().Load(file, t.name))
         return 0;
-    }
     std::string error;
     if (gpu::Failed(dx::CreateTextureFromFileInMemory(
             device, file.data.get(), static_cast<size_t>(file.size), t.colorKey, &t.texture, &error))) {

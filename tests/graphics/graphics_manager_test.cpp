@@ -67,11 +67,16 @@ TEST_F(TextureSlots, LoadKeepsSizeAndRefusesTakenSlotsAndMissingMembers)
     static const char other[] = "sys/b.png";
     EXPECT_EQ(gm().LoadTexture(7, other, 0), -1);
     EXPECT_EQ(gm().textureSlots[7].name, name);
-    for (const char* missing : { "sys/none.png", "sys/bad.png" }) {
+    struct {
+        const char* name;
+        bool reported;
+    } failing[] = { { "sys/none.png", false }, { "sys/bad.png", true } };
+    for (const auto& f : failing) {
+        const char* missing = f.name;
         SCOPED_TRACE(missing);
         testing::internal::CaptureStderr();
         EXPECT_EQ(gm().LoadTexture(8, missing, 0), -1);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find(missing), std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find(missing) != std::string::npos, f.reported);
         EXPECT_EQ(gm().textureSlots[8].name, nullptr);
         EXPECT_EQ(gm().textureSlots[8].texture, nullptr);
     }
