@@ -287,6 +287,8 @@ TEST_F(ImagegenRun, BadDescriptionsFailWithTheLineAndWriteNothing)
         { "size 10 10\nrect 0 0 5 5 #GG0000\n", "is not a colour" },
         { "size 10 10\ncircle 5 5 x #FFFFFF\n", "\"x\" is not a number" },
         { "size 10 10\ncircle 5 5 2 #FFFFFF glitter=1\n", "unknown option \"glitter\"" },
+        { "size 10 10\ncircle 1e30 5 2 #FFFFFF\n", "\"1e30\" is out of range" },
+        { "size 10 10\ntext 0 0 8 #FFFFFF \"a\" outline=#000000 outlinewidth=50\n", "outline width" },
         { "size 10 10\ngradient 0 0 5 5 #000000 #FFFFFF dir=diagonal\n", "not one of the choices" },
         { "size 10 10\ntext 0 0 8 #FFFFFF \"open\n", "line 2: unclosed quote" },
         { "size 10 10\ntext 0 0 0 #FFFFFF \"a\"\n", "text height 0 is out of range" },

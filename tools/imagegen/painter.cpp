@@ -22,6 +22,8 @@ struct Verb {
     Handler paint;
 };
 
+constexpr int kMaxOutline = 8;
+
 const std::vector<std::string> kTextOptions
     = { "outline", "outlinewidth", "bold", "face", "align", "spacing" };
 
@@ -32,6 +34,8 @@ TextStyle ReadTextStyle(StatementArgs& a, int height, const Rgba& colour)
     style.colour = colour;
     style.outline = a.ColourOption("outline", Rgba { 0, 0, 0, 1 });
     style.outlineWidth = a.Has("outline") ? a.NumberOption("outlinewidth", 1) : 0;
+    if (a.Has("outline") && (style.outlineWidth <= 0 || style.outlineWidth > kMaxOutline))
+        a.Fail("outline width must be above 0 and at most " + std::to_string(kMaxOutline));
     style.bold = a.ChoiceOption("bold", { "0", "1" }) == "1";
     style.mincho = a.ChoiceOption("face", { "gothic", "mincho" }) == "mincho";
     style.spacing = a.NumberOption("spacing", 0);

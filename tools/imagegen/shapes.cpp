@@ -105,6 +105,8 @@ private:
 
 void PaintFrame(Canvas& canvas, float x, float y, float w, float h, const FrameStyle& style)
 {
+    if (w <= 0 || h <= 0)
+        return;
     const Point centre { x + w / 2, y + h / 2 };
     const float radius = std::clamp(style.radius, 0.0f, std::min(w, h) / 2);
     PaintBox(canvas, Bounds(canvas, x, y, x + w, y + h), [&](Point p, Rgba* colour) {

@@ -9,6 +9,8 @@ namespace imagegen {
 namespace {
 
 const std::string kEmpty;
+// Far beyond any picture, small enough that pixel arithmetic on it stays exact.
+constexpr float kMaxNumber = 100000;
 
 bool IsBlank(char c)
 {
@@ -137,6 +139,10 @@ float StatementArgs::ParseNumber(const std::string& word, const std::string& wha
     const float v = std::strtof(word.c_str(), &end);
     if (word.empty() || *end != '\0' || !std::isfinite(v)) {
         Fail(what + " \"" + word + "\" is not a number");
+        return 0;
+    }
+    if (std::abs(v) > kMaxNumber) {
+        Fail(what + " \"" + word + "\" is out of range");
         return 0;
     }
     return v;
