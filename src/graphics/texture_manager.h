@@ -20,8 +20,6 @@ inline constexpr const char* kScreenCaptureName = "__scrCap";
 inline constexpr const char* kCopyTextureName = "_copy";
 inline constexpr const char* kNowLoadingName = "sys/nowloading.png";
 inline constexpr int kGlyphFaceSize = 32;
-// Largest side of a texture copy.
-inline constexpr int kMaxCopySide = 4096;
 
 // The registry of named resources over the graphics manager's slots: handle i always uses
 // texture slot i, and slot i's name points at handle i's name while the pair is taken.

@@ -8,11 +8,14 @@
 
 namespace {
 
+// Largest side of a texture copy.
+constexpr uint32_t kMaxCopySide = 4096;
+
 // The smallest power of two above `side`, at most kMaxCopySide.
 uint32_t CopySide(int side)
 {
     uint32_t copy = 1;
-    while (static_cast<int64_t>(copy) <= side && copy < static_cast<uint32_t>(kMaxCopySide))
+    while (static_cast<int64_t>(copy) <= side && copy < kMaxCopySide)
         copy *= 2;
     return copy;
 }
