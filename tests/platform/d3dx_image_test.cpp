@@ -54,10 +54,17 @@ TEST(D3dxImage, Bmp24ReadsOpaqueWithRowZeroAtTop)
 TEST(D3dxImage, CorruptDataFailsWithReason)
 {
     std::vector<unsigned char> png = Encode(4, 4, 4, std::vector<unsigned char>(64, 7), false);
+    // A header claiming 5000 x 1 pixels (the width field of the IHDR chunk).
+    std::vector<unsigned char> huge = Encode(1, 1, 4, { 1, 2, 3, 4 }, false);
+    huge[16] = 0x00;
+    huge[17] = 0x00;
+    huge[18] = 0x13;
+    huge[19] = 0x88;
     std::vector<std::vector<unsigned char>> bad = {
         {},
         { 1, 2, 3, 4 },
         std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2),
+        huge,
     };
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);

@@ -14,7 +14,7 @@ namespace dx {
 namespace {
 
 // The largest side accepted; anything bigger is taken as a corrupt header.
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = 4096;
 
 bool Fail(std::string* error, const char* reason)
 {

@@ -368,7 +368,7 @@ Result Device::EndStateBlock(StateBlock** out)
 Result Device::CreateTexture(
     uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, Texture** out)
 {
-    constexpr uint32_t kMaxSide = 16384;
+    constexpr uint32_t kMaxSide = 8192;
     if (!out || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
         || format != Format::A8R8G8B8)
         return kInvalidCall;
