@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "graphics/graphics_manager.h"
 #include "graphics/model_data.h"
 #include "graphics/model_instance.h"
 #include "graphics/texture_manager.h"
 #include "graphics_fixture.h"
 #include "model_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -139,7 +138,8 @@ TEST_F(ModelData, MaterialTexturesAreCountedAndReturnedWithTheModel)
     ASSERT_NE(handle, nullptr);
     int slot = handle->slot;
     ASSERT_GE(slot, 0);
-    EXPECT_EQ(gm().textureSlots[slot].useCount, 2) << "one for the skinned container, one for the static model";
+    EXPECT_EQ(gm().textureSlots[slot].useCount, 2)
+        << "one for the skinned container, one for the static model";
     EXPECT_EQ(models.at(1).model->materialCount, 1u);
     EXPECT_EQ(models.at(1).model->textureHandles[0], handle);
     models.Clear();

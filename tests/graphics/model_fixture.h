@@ -23,10 +23,12 @@ inline std::string Num(double v)
 inline std::string SkinnedStrip(int bones, double bendDegrees = 40.0, const std::string& texture = "")
 {
     int rows = bones + 1;
-    std::string s = std::string(kHeader) + "Frame Root {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+    std::string s = std::string(kHeader)
+        + "Frame Root {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
     s += " Mesh Body {\n  " + std::to_string(2 * rows) + ";\n";
     for (int r = 0; r < rows; ++r)
-        s += "  -1;" + std::to_string(r) + ";0;, 1;" + std::to_string(r) + ";0;" + (r + 1 == rows ? ";\n" : ",\n");
+        s += "  -1;" + std::to_string(r) + ";0;, 1;" + std::to_string(r) + ";0;"
+            + (r + 1 == rows ? ";\n" : ",\n");
     s += "  " + std::to_string(bones) + ";\n";
     for (int r = 0; r < bones; ++r) {
         int l0 = 2 * r, r0 = 2 * r + 1, l1 = 2 * r + 2, r1 = 2 * r + 3;
