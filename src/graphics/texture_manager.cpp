@@ -66,10 +66,14 @@ TextureHandle* cTextureManager::Load(const char* name)
         if (gm.LoadTexture(i, name, 0) == i)
             return Register(i, name);
         // A taken slot sends the load on to the next handle; a failed read or decode would
-        // fail the same way in every other slot.
-        if (!gm.textureSlots[i].name)
+        // fail the same way in every other slot (the slot reports an undecodable image).
+        if (!gm.textureSlots[i].name) {
+            if (GetArchiveEntrySize(name) <= 0)
+                std::fprintf(stderr, "texture %s: not in the archive\n", name);
             return nullptr;
+        }
     }
+    std::fprintf(stderr, "texture %s: no free texture handle\n", name);
     return nullptr;
 }
 

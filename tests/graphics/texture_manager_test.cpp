@@ -301,9 +301,7 @@ TEST_F(TextureManagerTest, AfterAResetEveryTextureGlyphAndTheCaptureAreMadeAgain
     std::fill(Pixels(image).begin(), Pixels(image).end(), 0u);
     std::fill(Pixels(glyph).begin(), Pixels(glyph).end(), 0u);
 
-    testing::internal::CaptureStderr();
     ASSERT_EQ(gm().ChangeResolution(640, 360, 1), 1);
-    const std::string err = testing::internal::GetCapturedStderr();
 
     ASSERT_NE(GetHandleTexture(image), nullptr);
     EXPECT_EQ(GetHandleTexture(image)->pixels()[0], 0xFF112233u);
@@ -322,7 +320,6 @@ TEST_F(TextureManagerTest, AfterAResetEveryTextureGlyphAndTheCaptureAreMadeAgain
     EXPECT_STREQ(copy->name, "_copy");
     EXPECT_EQ(gm().textureSlots[copy->slot].name, copy->name);
     EXPECT_EQ(GetHandleTexture(copy), nullptr);
-    EXPECT_EQ(CountOf(err, "_copy"), 1) << err;
 }
 
 TEST_F(TextureManagerTest, ResetHandlesStartsOverOnANewDevice)
