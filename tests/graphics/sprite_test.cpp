@@ -274,6 +274,19 @@ TEST_F(Sprites, CreateAndReleaseKeepTheSlotRules)
     EXPECT_EQ(s.positionMatrix.m[3][0], 7.0f); // matrices are kept
 }
 
+TEST_F(Sprites, DrawingTheCaptureTextureDoesNotBlockAReset)
+{
+    static const char cap[] = "__scrCap";
+    ASSERT_EQ(gm().CreateCaptureTarget(0, cap), 0);
+    ASSERT_EQ(CreateSpriteQuad(1, 0, 0, 80, 60, 0), 1);
+    gm().RenderFrame();
+    ASSERT_EQ(log().draws.size(), 1u);
+    EXPECT_EQ(log().draws[0].texture0, gm().textureSlots[0].texture);
+    ASSERT_EQ(gm().ChangeResolution(800, 450, 1), 1);
+    EXPECT_EQ(gm().device->TestCooperativeLevel(), gpu::kOk);
+    EXPECT_EQ(gm().device->presentParams().backBufferWidth, 800u);
+}
+
 TEST_F(Sprites, CaptureUsesAndReleasesTheSavedTargets)
 {
     static const char cap[] = "__scrCap";

@@ -210,6 +210,13 @@ gpu::Result Effect::SetTexture(FxHandle param, gpu::Texture* texture)
     return gpu::kOk;
 }
 
+gpu::Result Effect::OnLostDevice()
+{
+    for (gpu::Texture*& t : textures_)
+        gpu::SafeRelease(t);
+    return gpu::kOk;
+}
+
 const std::vector<float>* Effect::GetValues(FxHandle param) const
 {
     uintptr_t v = HandleValue(param);

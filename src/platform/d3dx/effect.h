@@ -61,8 +61,9 @@ public:
     gpu::Result BeginPass(uint32_t pass);
     gpu::Result EndPass();
     gpu::Result End();
-    // Device-object events; the effect holds nothing that a reset loses.
-    gpu::Result OnLostDevice() { return gpu::kOk; }
+    // Lets go of the textures its parameters hold, so that none of them (a render target,
+    // say) keeps the device from being reset; they read as unset until set again.
+    gpu::Result OnLostDevice();
     gpu::Result OnResetDevice() { return gpu::kOk; }
 
 private:
