@@ -123,6 +123,16 @@ TEST_F(TextureManagerTest, AFailedLoadCostsOneAttemptAndTakesNothing)
     }
 }
 
+TEST_F(TextureManagerTest, WithEveryHandleTakenALoadGivesNull)
+{
+    for (int i = 1; i < kTextureHandleCount; ++i)
+        manager->handles[i].slot = i;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager->Load("sys/a.png"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no free texture handle"), std::string::npos);
+    EXPECT_EQ(TakenSlots(), 1);
+}
+
 TEST_F(TextureManagerTest, ALoadPassesOverASlotTakenOutsideTheHandles)
 {
     ASSERT_EQ(gm().LoadTexture(1, "sys/b.png", 0), 1);
