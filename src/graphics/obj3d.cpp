@@ -1,10 +1,10 @@
 #include "graphics/obj3d.h"
 
 #include "graphics/camera.h"
-#include "graphics/graphics_manager.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
+#include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
 
 #include <algorithm>
@@ -34,13 +34,6 @@ gpu::Buffer* MakeVertexBuffer(gpu::Device* device, const void* bytes, uint32_t s
     std::memcpy(data, bytes, size);
     buffer->Unlock();
     return buffer;
-}
-
-gpu::Texture* HandleTexture(const TextureHandle* handle)
-{
-    if (!handle || handle->slot < 0 || handle->slot >= kTextureSlotCount)
-        return nullptr;
-    return g_graphicsManager.textureSlots[handle->slot].texture;
 }
 
 } // namespace
@@ -211,7 +204,7 @@ void cObj3D::DrawQuad(gpu::Device* drawDevice)
     fx->SetMatrix(effect->wvp, &wvp);
     fx->SetVector("g_color", &colorFloat);
     if (effect->texture)
-        fx->SetTexture(effect->texture, HandleTexture(texture));
+        fx->SetTexture(effect->texture, GetHandleTexture(texture));
     fx->CommitChanges();
     drawDevice->SetRenderState(gpu::RenderState::Lighting, 0);
     fx->SetTechnique(effect->technique);

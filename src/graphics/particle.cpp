@@ -1,10 +1,10 @@
 #include "graphics/particle.h"
 
 #include "graphics/camera.h"
-#include "graphics/graphics_manager.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
+#include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
 
@@ -21,13 +21,6 @@ double Draw01()
 float Spread(float base, float range)
 {
     return static_cast<float>(base + Draw01() * range);
-}
-
-gpu::Texture* HandleTexture(const TextureHandle* handle)
-{
-    if (!handle || handle->slot < 0 || handle->slot >= kTextureSlotCount)
-        return nullptr;
-    return g_graphicsManager.textureSlots[handle->slot].texture;
 }
 
 } // namespace
@@ -126,7 +119,7 @@ void cParticle::DrawPoints(gpu::Device* drawDevice)
     fx->SetBool("g_loop", loop != 0);
     fx->SetFloatArray(fx->GetParameterByName(nullptr, "g_accel"), accel, 3);
     if (effect->texture)
-        fx->SetTexture(effect->texture, HandleTexture(texture));
+        fx->SetTexture(effect->texture, GetHandleTexture(texture));
     fx->CommitChanges();
     drawDevice->SetRenderState(gpu::RenderState::Lighting, 0);
     fx->SetTechnique(effect->technique);
