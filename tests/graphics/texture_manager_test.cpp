@@ -103,6 +103,18 @@ TEST_F(TextureManagerTest, LoadingANameTwiceGivesOneHandleAndOneRead)
     EXPECT_EQ(manager->Find("sys/a"), nullptr);
 }
 
+TEST_F(TextureManagerTest, NamesAreKeptAsAskedAndFoundOnlyExactly)
+{
+    TextureHandle* slash = manager->Load("sys/b.png");
+    TextureHandle* backslash = manager->Load("sys\\b.png");
+    ASSERT_NE(slash, nullptr);
+    ASSERT_NE(backslash, nullptr);
+    EXPECT_NE(slash, backslash);
+    EXPECT_STREQ(backslash->name, "sys\\b.png");
+    EXPECT_EQ(backslash->width, 3);
+    EXPECT_EQ(manager->Find("sys\\b.png"), backslash);
+}
+
 TEST_F(TextureManagerTest, AFailedLoadCostsOneAttemptAndTakesNothing)
 {
     struct Case {
