@@ -273,6 +273,46 @@ TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
     t->Release();
 }
 
+TEST_F(GlDevice, LitMeshesTakeTheLightAndTheMaterial)
+{
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+    };
+    auto quad = [&](float x0, float nz) {
+        LitVertex v[4] = { { x0, 0, 0, 0, 0, nz }, { x0 + 8, 0, 0, 0, 0, nz }, { x0, 8, 0, 0, 0, nz },
+            { x0 + 8, 8, 0, 0, 0, nz } };
+        ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(LitVertex)), kOk);
+    };
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::Ambient, 0xFF202020);
+    Material m;
+    m.diffuse = { 1, 0, 0, 1 };
+    m.ambient = { 1, 1, 1, 1 };
+    m.emissive = { 0, 0, 0.25f, 0 };
+    device->SetMaterial(&m);
+    Light light;
+    light.diffuse = { 1, 1, 1, 1 };
+    light.direction = { 0, 0, 1 }; // shining away from the viewer, onto faces whose normal is -z
+    device->SetLight(0, &light);
+    device->LightEnable(0, true);
+    device->SetFVF(kFvfXyz | kFvfNormal);
+    quad(0, -1); // lit: emissive + ambient + red
+    quad(16, 1); // facing away from the light: emissive + ambient only
+    device->LightEnable(0, false);
+    quad(32, -1); // no light: emissive + ambient
+    auto px = BackBuffer();
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(px[kW * 4 + 4], 0xFFFF2060)) << std::hex << px[kW * 4 + 4];
+    EXPECT_TRUE(near(px[kW * 4 + 20], 0xFF202060)) << std::hex << px[kW * 4 + 20];
+    EXPECT_TRUE(near(px[kW * 4 + 36], 0xFF202060)) << std::hex << px[kW * 4 + 36];
+}
+
 TEST_F(GlDevice, ProgramErrorsComeBackWithTheCompilersLog)
 {
     const std::string text = "param float4 g_color\n"
