@@ -105,8 +105,8 @@ std::int32_t GetArchiveEntrySize(const char* name);
 // Copies the whole member into `buffer`. False, copying nothing, when the member is missing,
 // empty or larger than `capacity`.
 bool ReadArchiveFileInto(void* buffer, std::size_t capacity, const char* name);
-// The X file `name` of the current archive as one mesh with its materials. Meshes live on
-// the CPU; the device is the caller's, for the drawing code.
+// The X file `name` of the current archive as one mesh with its materials. The reader does
+// not use the device: meshes stay on the CPU until the drawing code uploads them.
 gpu::Result LoadMeshFromArchive(gpu::Device* device, const char* name, std::shared_ptr<dx::Mesh>* mesh,
     std::vector<dx::XMaterial>* materials);
 // The frame tree of the X file `name`, built through `allocator`, with its animation
