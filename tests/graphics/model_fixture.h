@@ -19,8 +19,9 @@ inline std::string Num(double v)
 // r of vertices at height r. Bone Bb sits at height b (a chain B0 > B1 > ...); row r follows
 // bone min(r, bones - 1), rows between two bones are shared half and half. The material names
 // `texture` when given. Motion 0 "Idle" holds the bind pose for 1 s; motion 1 "Walk" bends
-// bone B1 about z, up to `bendDegrees` at 0.5 s and back at 1 s.
-inline std::string SkinnedStrip(int bones, double bendDegrees = 40.0, const std::string& texture = "")
+// bones B1 to B`bentBones` about z, each up to `bendDegrees` at 0.5 s and back at 1 s.
+inline std::string SkinnedStrip(
+    int bones, double bendDegrees = 40.0, const std::string& texture = "", int bentBones = 1)
 {
     int rows = bones + 1;
     std::string s = std::string(kHeader)
@@ -76,8 +77,11 @@ inline std::string SkinnedStrip(int bones, double bendDegrees = 40.0, const std:
     double half = bendDegrees * 3.14159265358979 / 360.0;
     std::string bent = Num(std::cos(half)) + ",0,0," + Num(std::sin(half));
     s += "AnimationSet Idle { Animation { {B1} AnimationKey { 0; 2; 0;4;1,0,0,0;;, 4800;4;1,0,0,0;;; } } }\n";
-    s += "AnimationSet Walk { Animation { {B1} AnimationKey { 0; 3; 0;4;1,0,0,0;;, 2400;4;" + bent
-        + ";;, 4800;4;1,0,0,0;;; } } }\n";
+    s += "AnimationSet Walk {";
+    for (int b = 1; b <= bentBones && b < bones; ++b)
+        s += " Animation { {B" + std::to_string(b) + "} AnimationKey { 0; 3; 0;4;1,0,0,0;;, 2400;4;" + bent
+            + ";;, 4800;4;1,0,0,0;;; } }";
+    s += " }\n";
     return s;
 }
 

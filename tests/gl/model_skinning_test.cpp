@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The GL driver keeps a few allocations of its own for good; leaks are checked by the
+// recording-backend tests instead.
+#define GL_DRIVER_LEAKS_BEGIN() __lsan_disable()
+#define GL_DRIVER_LEAKS_END() __lsan_enable()
+#else
+#define GL_DRIVER_LEAKS_BEGIN()
+#define GL_DRIVER_LEAKS_END()
+#endif
+
+#include "../graphics/archive_fixture.h"
+#include "../graphics/model_fixture.h"
+#include "app/system_context.h"
+#include "graphics/camera.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/model_data.h"
+#include "graphics/ordering_table.h"
+#include "graphics/shader_effect.h"
+#include "graphics/xmodel.h"
+#include "platform/gpu/recording_backend.h"
+#include "platform/os/window.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace graphicstest;
+
+// The triangles of a skinned container posed on the CPU from an instance's palette, drawn
+// unlit in white: what the GPU skinning must reproduce.
+class CpuSkinned : public cOt, public cBase {
+public:
+    CpuSkinned(const ModelMeshContainer& c, const cModelInstance& instance)
+    {
+        const dx::Mesh& source = *c.sourceMesh;
+        auto influences = c.skinInfo->VertexInfluences();
+        std::vector<dx::Vec3> posed(source.GetNumVertices());
+        for (uint32_t v = 0; v < source.GetNumVertices(); ++v)
+            for (const dx::SkinInfo::Influence& in : influences[v]) {
+                dx::Matrix m = c.boneOffsets[in.bone] * instance.palette[c.boneFrameIds[in.bone]];
+                posed[v] = posed[v] + dx::Vec3TransformCoord(source.Position(v), m) * in.weight;
+            }
+        for (uint32_t i = 0; i < source.GetNumFaces() * 3; ++i) {
+            const dx::Vec3& p = posed[source.IndexData()[i]];
+            vertices.push_back({ p.x, p.y, p.z, 0xFFFFFFFFu });
+        }
+        GetOrderingTable().Register(this, registration, flags);
+    }
+    ~CpuSkinned() override { GetOrderingTable().Remove(this); }
+    void Draw() override
+    {
+        gpu::Device* d = g_graphicsManager.device;
+        d->SetRenderState(gpu::RenderState::Lighting, 0);
+        d->SetRenderState(gpu::RenderState::CullMode, gpu::kCullNone);
+        d->SetTexture(0, nullptr);
+        d->SetTransform(gpu::TransformType::World, &world);
+        d->SetFVF(gpu::kFvfXyz | gpu::kFvfDiffuse);
+        d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, static_cast<uint32_t>(vertices.size() / 3),
+            vertices.data(), sizeof(Vertex));
+    }
+
+private:
+    struct Vertex {
+        float x, y, z;
+        uint32_t c;
+    };
+    std::vector<Vertex> vertices;
+    cOt* registration = nullptr;
+};
+
+// The graphics manager on GL with a 320 x 180 back buffer, the effects, a 3-bone strip and
+// a 30-bone strip that curls every bone, each loaded skinned and static.
+class GlModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GL_DRIVER_LEAKS_BEGIN();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        folder = std::make_unique<testsupport::TempDir>(true);
+        std::vector<Member> members = StartupEffects();
+        members.push_back({ "effect/skinnedmesh.fx", EffectFile("skinnedmesh.fx") });
+        members.push_back({ "m/short.x", Bytes(modelfixture::SkinnedStrip(3)) });
+        members.push_back({ "m/long.x", Bytes(modelfixture::SkinnedStrip(30, 12.0, "", 29)) });
+        folder->write("data/Data1.dat", ArchiveBytes(members));
+        window = plat::CreateWindow("gl", 0, 0, 320, 180, plat::DefWindowProc);
+        ASSERT_NE(window, nullptr);
+        GetSystemContext().window = window;
+        gpu::GetDriverTestConfig() = {};
+        ASSERT_EQ(gm().CreateDevice(320, 180, 1), 1);
+        ASSERT_EQ(dynamic_cast<gpu::RecordingBackend*>(&gm().device->backend()), nullptr) << "not on GL";
+        LoadShaderEffects();
+        skinned = GetShaderEffects().Get("effect/skinnedmesh.fx");
+        ASSERT_NE(skinned->effect, nullptr);
+        Camera* cams = GetCameras();
+        for (int i = 0; i < kCameraCount; ++i) {
+            cams[i].Reset();
+            cams[i].active = 0;
+        }
+        Camera ortho;
+        ortho.SetOrtho2D();
+        AllocateCamera(ortho);
+        Camera perspective;
+        AllocateCamera(perspective);
+        cams[1].SetDefault3D(0.7853982f);
+        for (const char* name : { "m/short.x", "m/long.x" }) {
+            ASSERT_EQ(models.AddModel(gm().device, name, 1), gpu::kOk);
+            ASSERT_EQ(models.AddModel(gm().device, name, 0), gpu::kOk);
+        }
+    }
+    void TearDown() override
+    {
+        objects.clear();
+        models.Clear();
+        gm().ReleaseAllSprites();
+        gm().ReleaseAllTextures();
+        gm().spriteEffect = nullptr;
+        GetShaderEffects().Clear();
+        gm().Release();
+        GetSystemContext().window = nullptr;
+        plat::ReleaseWindow(window);
+        GL_DRIVER_LEAKS_END();
+        folder.reset();
+    }
+    static cGraphicsManager& gm() { return g_graphicsManager; }
+
+    void LookAt(dx::Vec3 eye, dx::Vec3 at)
+    {
+        Camera& c = GetCameras()[1];
+        c.eye = eye;
+        c.lookAt = at;
+        c.up = { 0, 1, 0 };
+        c.view = dx::MatrixLookAtLH(eye, at, c.up);
+    }
+    cXmodel& Attach(int model)
+    {
+        objects.push_back(std::make_unique<cXmodel>());
+        cXmodel& x = *objects.back();
+        x.AttachModel(gm().device, models.at(model).model.get());
+        x.skinnedEffect = skinned;
+        x.Update(gm().device);
+        return x;
+    }
+    // One frame with only `shown` drawn; the back buffer, rows top first.
+    std::vector<uint32_t> Frame(const cOt* shown)
+    {
+        for (auto& o : objects)
+            o->flags = o.get() == shown ? (o->flags | kDrawnFlag) : (o->flags & ~kDrawnFlag);
+        const Camera& c = GetCameras()[0];
+        gm().device->SetTransform(gpu::TransformType::View, &c.view);
+        gm().device->SetTransform(gpu::TransformType::Projection, &c.projection);
+        gm().RenderFrame();
+        gpu::Surface* back = nullptr;
+        gm().device->GetBackBuffer(&back);
+        gpu::Surface* copy = nullptr;
+        gm().device->CreateOffscreenPlainSurface(
+            320, 180, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &copy);
+        gm().device->GetRenderTargetData(back, copy);
+        std::vector<uint32_t> px = copy->pixels();
+        copy->Release();
+        back->Release();
+        return px;
+    }
+    static ModelMeshContainer& Skinned(cModelData& m)
+    {
+        return *static_cast<ModelMeshContainer*>(m.frameRoot->meshContainer);
+    }
+
+    std::unique_ptr<testsupport::TempDir> folder;
+    plat::Window* window = nullptr;
+    ShaderEffect* skinned = nullptr;
+    ModelList models;
+    std::vector<std::unique_ptr<cXmodel>> objects;
+};
+
+// Pixels covered (not black).
+std::vector<bool> Mask(const std::vector<uint32_t>& px)
+{
+    std::vector<bool> m(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
+        m[i] = (px[i] & 0x00FFFFFFu) != 0;
+    return m;
+}
+
+struct Difference {
+    int differing = 0;
+    int covered = 0;
+};
+
+Difference Compare(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < a.size(); ++i) {
+        d.differing += a[i] != b[i];
+        d.covered += a[i];
+    }
+    return d;
+}
+
+TEST_F(GlModel, TheBindPoseCoversWhatTheStaticModelCovers)
+{
+    LookAt({ 0, 1.5f, -6 }, { 0, 1.5f, 0 });
+    cXmodel& figure = Attach(0);
+    cXmodel& statue = Attach(1);
+    auto skinnedPx = Frame(&figure);
+    Difference d = Compare(Mask(skinnedPx), Mask(Frame(&statue)));
+    EXPECT_GT(d.covered, 2000);
+    EXPECT_LE(d.differing, d.covered / 100) << "skinned and static silhouettes differ";
+    // Lit from the front and above: the diffuse colour times cos 45 degrees.
+    uint32_t centre = skinnedPx[90 * 320 + 160];
+    for (int shift : { 0, 8, 16 })
+        EXPECT_NEAR(int((centre >> shift) & 0xFF), 180, 3) << std::hex << centre;
+}
+
+TEST_F(GlModel, AWalkMovesTheFigureFrameByFrame)
+{
+    LookAt({ 0, 1.5f, -6 }, { 0, 1.5f, 0 });
+    cXmodel& figure = Attach(0);
+    figure.SetMotionBlendTime(1, 0.0f);
+    figure.SetMotion(1, 1.0f);
+    figure.Update(gm().device);
+    auto first = Mask(Frame(&figure));
+    figure.Update(gm().device);
+    auto second = Mask(Frame(&figure));
+    EXPECT_GT(Compare(first, second).differing, 50);
+}
+
+TEST_F(GlModel, GpuSkinningMatchesTheCpuOverSeveralPalettes)
+{
+    LookAt({ 0, 12, -45 }, { 0, 12, 0 });
+    cXmodel& figure = Attach(2);
+    ASSERT_GE(Skinned(*models.at(2).model).attributeGroupCount, 2u);
+    auto bind = Mask(Frame(&figure));
+    figure.SetMotion(1, 1.0f);
+    for (int u = 0; u < 25; ++u)
+        figure.Update(gm().device);
+    auto gpuPosed = Mask(Frame(&figure));
+    CpuSkinned cpu(Skinned(*models.at(2).model), *figure.instance);
+    figure.flags &= ~kDrawnFlag;
+    auto cpuPosed = Mask(Frame(nullptr));
+    Difference d = Compare(gpuPosed, cpuPosed);
+    EXPECT_GT(d.covered, 1000);
+    EXPECT_LE(d.differing, d.covered / 200) << "GPU and CPU skinning differ";
+    EXPECT_GT(Compare(bind, gpuPosed).differing, d.covered / 4) << "the pose did not change the shape";
+}
+
+} // namespace
