@@ -199,8 +199,10 @@ TEST_F(ModelDraw, TheTintColoursWhiteSkinnedModelsAndEveryStaticModel)
         g_tint = { { 51, 102, 153, 204 }, c.tintSwitch, c.secondFlag };
         figure.instance->colour = { c.red, 1, 1, 0.5f };
         map.instance->colour = { c.red, 1, 1, 0.5f };
-        const float* s = DrawsOf(figure)[0].FindUniform("g_color");
-        const float* m = DrawsOf(map)[0].FindUniform("g_color");
+        auto figureDraws = DrawsOf(figure);
+        auto mapDraws = DrawsOf(map);
+        const float* s = figureDraws[0].FindUniform("g_color");
+        const float* m = mapDraws[0].FindUniform("g_color");
         const float* want[2] = { &c.skinned.x, &c.statics.x };
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(s[i], want[0][i], 1e-6f) << c.tintSwitch << c.secondFlag << c.red << " skinned " << i;
