@@ -1,0 +1,233 @@
+#include "app/system_context.h"
+#include "scenes/scene_fade.h"
+#include "scenes/scene_layout.h"
+#include "scenes/scene_tasks.h"
+#include "scenes/title_scene.h"
+#include "sound/sound_manager.h"
+#include "ui/anm_scripts.h"
+#include "ui/select_menu.h"
+#include "ui/system_message.h"
+
+namespace {
+
+constexpr const char* kConfirmSe = "se/se_kagemusica_system23.ogg";
+constexpr const char* kCursorSe = "se/se_kagemusica_system27.ogg";
+constexpr const char kQuitQuestion[] = "ゲームを終了しますか？";
+constexpr const char kYes[] = "はい";
+constexpr const char kNo[] = "いいえ";
+constexpr int kSlideFrames = 15;
+constexpr int kSlideDistance = 50;
+constexpr int kCursorGlideFrames = 10;
+constexpr int kEntriesBelowCentre = 100;
+constexpr int kEntrySpacing = 60;
+constexpr std::int32_t kMusicFadeTicks = 30;
+constexpr float kCursorAOffset[2] = { -70.0f, 40.0f };
+constexpr float kCursorBOffset[2] = { -70.0f, 0.0f };
+constexpr float kQuestionOffset[2] = { 0.0f, -50.0f };
+constexpr float kQuestionMenuPosition[4] = { 0.0f, 230.0f, 0.0f, 1.0f };
+
+} // namespace
+
+void cTitleScene::UpdateMenu()
+{
+    switch (menuState) {
+    case 0:
+        WaitForStart();
+        break;
+    case 1:
+        ShowEntries();
+        break;
+    case 2:
+        ShowCursors();
+        break;
+    case 3:
+        Browse();
+        break;
+    case 4:
+        ActOnEntry();
+        break;
+    case 5:
+        FadeOutMusic();
+        break;
+    case 6:
+        WaitForFadeOut();
+        break;
+    case 7:
+        Load();
+        break;
+    case 8:
+        AskQuit();
+        break;
+    case 9:
+        WaitForQuestionClosed();
+        break;
+    default:
+        break;
+    }
+    for (cCharLayer& layer : layers) {
+        layer.busy = layer.StepTweens();
+        layer.UpdateAnimation();
+    }
+}
+
+void cTitleScene::WaitForStart()
+{
+    if (!IsZTriggered())
+        return;
+    PlaySe(kConfirmSe);
+    layers[kPromptLayer].SetScript(AnmBlinkOut);
+    menuState = 1;
+}
+
+// The entries slide 50 pixels to the right into place while fading in.
+void cTitleScene::ShowEntries()
+{
+    if (layers[kPromptLayer].IsAnimating())
+        return;
+    menuState = 2;
+    const int top = GetSystemContext().screenHeight / 2 + kEntriesBelowCentre;
+    for (int entry = 0; entry < entryCount; ++entry) {
+        cCharLayer& layer = EntryLayer(entry);
+        const float x = static_cast<float>(CentredX(TextureWidth(layerTextures[kFirstEntryLayer + entry])));
+        const float y = static_cast<float>(top + kEntrySpacing * entry);
+        layer.SetPosition(x - kSlideDistance, y);
+        layer.Show();
+        layer.MoveTo(x, y, kSlideFrames);
+        layer.StartFade(0, 255, kSlideFrames);
+    }
+}
+
+void cTitleScene::ShowCursors()
+{
+    if (EntryLayer(kNewGame).busy)
+        return;
+    cCharLayer& a = layers[kCursorALayer];
+    cCharLayer& b = layers[kCursorBLayer];
+    a.offset[0] = kCursorAOffset[0];
+    a.offset[1] = kCursorAOffset[1];
+    b.offset[0] = kCursorBOffset[0];
+    b.offset[1] = kCursorBOffset[1];
+    const cCharLayer& selected = EntryLayer(cursor);
+    const float y = static_cast<float>(static_cast<int>(selected.position[1]));
+    for (cCharLayer* layer : { &a, &b }) {
+        layer->SetPosition(selected.position[0], y);
+        layer->Show();
+    }
+    a.SetScript(AnmPulse128);
+    ColorEntries();
+    menuState = 3;
+}
+
+// Z is taken only when cursor B was at rest in the previous frame's step.
+void cTitleScene::Browse()
+{
+    if (IsUpRepeated())
+        MoveCursor(-1);
+    else if (IsDownRepeated())
+        MoveCursor(+1);
+    if (layers[kCursorBLayer].busy || !IsZTriggered())
+        return;
+    PlaySe(kConfirmSe);
+    EntryLayer(cursor).SetScript(AnmBlink);
+    menuState = 4;
+}
+
+void cTitleScene::MoveCursor(int step)
+{
+    const std::int32_t before = cursor;
+    cursor = (cursor + step + entryCount) % entryCount;
+    if (cursor != before)
+        PlaySe(kCursorSe);
+    const cCharLayer& selected = EntryLayer(cursor);
+    layers[kCursorALayer].MoveTo(selected.position[0], selected.position[1], kCursorGlideFrames);
+    layers[kCursorBLayer].MoveTo(selected.position[0], selected.position[1], kCursorGlideFrames);
+    ColorEntries();
+}
+
+void cTitleScene::ActOnEntry()
+{
+    if (EntryLayer(cursor).IsAnimating())
+        return;
+    switch (cursor) {
+    case kNewGame:
+        StartFadeToBlack();
+        nextTask = GameTask;
+        menuState = 5;
+        break;
+    case kLoad:
+        menuState = 7;
+        break;
+    default: {
+        cSystemMessage* message = GetSystemMessage();
+        message->SetOffset(kQuestionOffset[0], kQuestionOffset[1]);
+        message->SetText(kQuitQuestion);
+        message->Open();
+        menuState = 8;
+        break;
+    }
+    }
+}
+
+void cTitleScene::FadeOutMusic()
+{
+    FadeOutBgm(kMusicFadeTicks);
+    menuState = 6;
+}
+
+void cTitleScene::WaitForFadeOut()
+{
+    if (IsFadeIdle())
+        state = 4;
+}
+
+// The save/load screen opens here in load mode and, after a load, fades out to the game.
+// Until it exists the entry returns to browsing with the same cursor, as a screen that
+// closed without loading does.
+void cTitleScene::Load()
+{
+    menuState = 3;
+}
+
+// Yes fades out to the quit task with the question still on screen; no closes it.
+void cTitleScene::AskQuit()
+{
+    cSystemMessage* message = GetSystemMessage();
+    if (message->IsBusy())
+        return;
+    if (menuStep == 0) {
+        questionMenu = new cSelectMenu();
+        questionMenu->SetPosition(kQuestionMenuPosition[0], kQuestionMenuPosition[1], kQuestionMenuPosition[2],
+            kQuestionMenuPosition[3]);
+        questionMenu->AddItem(kYes);
+        questionMenu->AddItem(kNo);
+        questionMenu->Open();
+        menuStep = 1;
+        return;
+    }
+    if (!questionMenu->Update())
+        return;
+    const std::int32_t answer = questionMenu->chosen;
+    menuStep = 0;
+    DeleteSelectMenu(questionMenu);
+    questionMenu = nullptr;
+    if (answer == 0) {
+        StartFadeToBlack();
+        nextTask = QuitTask;
+        menuState = 5;
+    } else {
+        message->Close();
+        menuState = 9;
+    }
+}
+
+void cTitleScene::WaitForQuestionClosed()
+{
+    if (!GetSystemMessage()->IsBusy())
+        menuState = 3;
+}
+
+void cTitleScene::ColorEntries()
+{
+    for (int entry = 0; entry < entryCount; ++entry)
+        EntryLayer(entry).SetColor(entry == cursor ? kSelectedColor : kUnselectedColor);
+}
