@@ -5,9 +5,13 @@
 #include "app/system_context.h"
 #include "app/task.h"
 #include "app/window_keys.h"
+#include "graphics/camera.h"
+#include "graphics/graphics_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/window.h"
 #include "sound/sound_manager.h"
+#include "ui/fade_overlay.h"
+#include "ui/now_loading_overlay.h"
 
 #include <limits>
 
@@ -28,6 +32,16 @@ std::uint32_t WholeMilliseconds(float x)
     if (x >= limit)
         return std::numeric_limits<std::uint32_t>::max();
     return x > 0.0f ? static_cast<std::uint32_t>(x) : 0u;
+}
+
+// Camera 0's view and projection on the device, for the fixed-function 2D draws.
+void ApplyScreenCamera(const SystemContext& context)
+{
+    const Camera& camera = GetCameras()[0];
+    if (!camera.active || !context.graphics || !context.graphics->device)
+        return;
+    context.graphics->device->SetTransform(gpu::TransformType::View, &camera.view);
+    context.graphics->device->SetTransform(gpu::TransformType::Projection, &camera.projection);
 }
 
 void StoreCursor(SystemContext& context)
@@ -81,8 +95,8 @@ void RunFrame()
     PollInput();
     const InputFrameCopies& copies = GetInputFrameCopies();
     UpdateSystem(copies.keys, copies.mouse, copies.joystick);
-    // The frame is rendered and presented here (cGraphicsManager::RenderFrame); the
-    // presentation interval is what paces the loop.
+    // Presenting waits for the display, which is what paces the loop.
+    g_graphicsManager.RenderFrame();
     LimitFrame(GetFrameClock());
 }
 
@@ -104,17 +118,22 @@ void UpdateSystem(const plat::input::KeyboardState& keys, const plat::input::Mou
     context.keys = keys;
     // Before the mouse and joystick of this frame are stored: their edges lag a frame.
     context.UpdateInput();
-    // The device's viewport, render target and depth-stencil surface are saved here for
-    // the frame's capture step (cGraphicsManager).
+    if (context.graphics && context.graphics->device)
+        context.graphics->SaveRenderTargets();
     context.mouse = mouse;
     context.joystick = joystick;
     HandleWindowKeys();
     for (int list = 0; list < kTaskListCount; ++list)
         RunTaskList(list);
-    // The now-loading label's and the fade overlay's animations and the system message
-    // window are stepped here.
+    GetNowLoadingOverlay().Update();
+    GetFadeOverlay().Update();
+    // The system message window is stepped here.
     GetSoundManager().ReleaseFinishedChannels();
-    // Then the effect list, camera 0's view and projection on the device, and the 2D
-    // transform (a translation by minus half the virtual screen).
+    // The effect list is updated here.
+    ApplyScreenCamera(context);
+    if (context.graphics) {
+        context.graphics->matrix2D = dx::MatrixTranslation(
+            -static_cast<float>(context.screenWidth) * 0.5f, -static_cast<float>(context.screenHeight) * 0.5f, 0.0f);
+    }
     StoreCursor(context);
 }

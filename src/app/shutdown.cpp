@@ -2,8 +2,10 @@
 
 #include "app/input_devices.h"
 #include "app/task.h"
+#include "graphics/graphics_manager.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
+#include "ui/now_loading_overlay.h"
 
 void ShutdownGame()
 {
@@ -11,8 +13,10 @@ void ShutdownGame()
     // the scenes' last calls find empty channel lists.
     GetSoundManager().DeleteChannels();
     ShutdownTasks();
-    // The sprite slots, then the texture slots and fonts are released here.
+    DestroyNowLoadingOverlay();
+    g_graphicsManager.ReleaseAllSprites();
+    g_graphicsManager.ReleaseAllTextures();
     ReleaseInputDevices();
     GetSoundDevice().Release();
-    // Last, the graphics device is released.
+    g_graphicsManager.Release();
 }

@@ -6,11 +6,17 @@
 #include "app/input_devices.h"
 #include "app/system_context.h"
 #include "app/task.h"
+#include "graphics/camera.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/shader_effect.h"
+#include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
 #include "platform/os/message_box.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
+#include "ui/fade_overlay.h"
+#include "ui/now_loading_overlay.h"
 
 #include <ctime>
 
@@ -18,6 +24,26 @@ namespace {
 
 constexpr int kVirtualScreenWidth = 1280;
 constexpr int kVirtualScreenHeight = 720;
+constexpr float kCameraFieldOfView = 0.7853982f; // pi / 4
+
+// Camera 0 is the 2D camera of the virtual screen, camera 1 the 3D camera looking at the
+// origin from 600 units in front of it.
+void SetUpCameras()
+{
+    Camera screen;
+    screen.Reset();
+    screen.SetOrtho2D();
+    Camera field;
+    field.Reset();
+    AllocateCamera(screen);
+    AllocateCamera(field);
+    Camera& camera = GetCameras()[1];
+    camera.SetDefault3D(kCameraFieldOfView);
+    camera.eye = { 0.0f, 0.0f, -600.0f };
+    camera.lookAt = { 0.0f, 0.0f, 0.0f };
+    camera.up = { 0.0f, 1.0f, 0.0f };
+    camera.view = dx::MatrixLookAtLH(camera.eye, camera.lookAt, camera.up);
+}
 
 } // namespace
 
@@ -25,8 +51,9 @@ int StartDevices()
 {
     FrameClock& clock = GetFrameClock();
     clock.period = 1.0f;
-    // The graphics device is created here (cGraphicsManager::CreateDevice, which shows its
-    // own messages).
+    // The graphics device shows its own messages.
+    if (!g_graphicsManager.CreateDevice(g_graphicsManager.width, g_graphicsManager.height, g_graphicsManager.windowed))
+        return 0;
     if (!GetSoundDevice().Create()) {
         plat::ShowErrorBox(kSoundDeviceFailedText, kErrorCaption);
         return 0;
@@ -41,9 +68,11 @@ int StartDevices()
 
 int InitGame()
 {
-    // The graphics manager's presentation size is set to 1280 x 720, windowed, here.
+    g_graphicsManager.width = kVirtualScreenWidth;
+    g_graphicsManager.height = kVirtualScreenHeight;
+    g_graphicsManager.windowed = 1;
     SystemContext& context = GetSystemContext();
-    // The graphics manager is linked here as well.
+    context.graphics = &g_graphicsManager;
     context.soundDevice = &GetSoundDevice();
     context.inputDevices = &GetInputDevices();
     context.window = GetMainWindow();
@@ -53,13 +82,16 @@ int InitGame()
     InitTasks();
     // The logo scene's task goes on list 3 here (CreateTask(3, LogoTask)).
     GetArchive();
-    // Then: the start-up shader effects, the effect list, the glyph atlases
-    // "font/font25.png" and "font/font19.png", camera 0 (2D orthographic) and camera 1 (3D,
-    // eye (0, 0, -600) looking at the origin).
+    LoadShaderEffects();
+    // The effect list is built here.
+    GetTextureManager().Load("font/font25.png");
+    GetTextureManager().Load("font/font19.png");
+    SetUpCameras();
     context.screenWidth = kVirtualScreenWidth;
     context.screenHeight = kVirtualScreenHeight;
-    // The fade overlay, the now-loading overlay and the system message window are set up
-    // here.
+    GetFadeOverlay().Setup();
+    GetNowLoadingOverlay().Setup();
+    // The system message window is set up here.
     GetSoundManager().PreloadSe();
     return 1;
 }

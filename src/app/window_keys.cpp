@@ -2,6 +2,7 @@
 
 #include "app/entry.h"
 #include "app/system_context.h"
+#include "graphics/graphics_manager.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/window.h"
 #include "sound/sound_manager.h"
@@ -34,9 +35,10 @@ void StepWindowMode(WindowMode& mode, const plat::Size& desktop)
 void ApplyWindowMode(const WindowMode& mode, const plat::Size& desktop)
 {
     plat::Window* window = GetMainWindow();
-    // The window goes to or leaves full screen here; the graphics device then resizes its
-    // back buffer (cGraphicsManager::ChangeResolution, whose result is not used).
+    // The window goes to or leaves full screen, the device resets to the new back buffer
+    // (its result is not used: the window moves all the same), then the window moves.
     plat::SetWindowFullscreen(window, mode.windowed == 0);
+    g_graphicsManager.ChangeResolution(mode.requestedWidth, mode.requestedHeight, mode.windowed);
     const int w = mode.requestedWidth;
     const int h = mode.requestedHeight;
     plat::MoveWindow(window, (desktop.width - w) / 2, (desktop.height - h) / 2, w, h);
