@@ -1,0 +1,104 @@
+#include "ui/system_message.h"
+
+#include "app/system_context.h"
+#include "graphics/sprite_slot.h"
+#include "graphics/texture_manager.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr float kSlideDistance = 50.0f;
+constexpr int kSlideFrames = cCharLayer::kSlideFrames;
+constexpr int kTextSize = 25;
+constexpr std::uint32_t kTextColor = 0xFFFFFFFFu;
+constexpr std::uint32_t kShadowColor = 0xFF000000u;
+
+} // namespace
+
+void cSystemMessage::Setup()
+{
+    const SystemContext& context = GetSystemContext();
+    dim.CreateBlank(context.screenWidth, context.screenHeight);
+    dim.SetBlendMode(kBlendAlpha);
+    dim.SetPriority(kDimPriority);
+    dim.SetColor(0xFF000000u);
+    dim.SetAlphaByte(kDimAlpha);
+    dim.Hide();
+
+    image = GetTextureManager().Load("sys/SystemMessage.png");
+    window.CreateFromTexture(image);
+    window.SetBlendMode(kBlendAlpha);
+    const int width = image ? image->width : 0;
+    const int height = image ? image->height : 0;
+    window.SetPosition(static_cast<float>(context.screenWidth / 2 - width / 2),
+        static_cast<float>(context.screenHeight / 2 - height / 2));
+    window.SetPriority(kWindowPriority);
+    window.Hide();
+
+    position[0] = window.position[0];
+    position[1] = window.position[1];
+    position[2] = window.position[2];
+    position[3] = 1.0f;
+    // A text set before the first opening waits for it, like any text set while closed.
+    text.Hide();
+}
+
+void cSystemMessage::SetText(const char* message)
+{
+    text.SetText(
+        message, position[0] + kTextX, position[1] + kTextY, kTextPriority, kTextSize, 0, kTextColor, 0, 1);
+    text.shadowColor = kShadowColor;
+    text.Layout();
+    text.Update();
+}
+
+void cSystemMessage::SetOffset(float x, float y)
+{
+    window.offset[0] = x;
+    window.offset[1] = y;
+    text.glyphOffset[0] = x;
+    text.glyphOffset[1] = y;
+    text.glyphOffset[2] = 0.0f;
+    text.glyphOffset[3] = 1.0f;
+}
+
+void cSystemMessage::Open()
+{
+    dim.StartFade(0, kDimAlpha, kSlideFrames);
+    window.SetPosition(position[0] - kSlideDistance, position[1]);
+    window.MoveTo(position[0], position[1], kSlideFrames);
+    window.StartFade(0, 255, kSlideFrames);
+    dim.Show();
+    window.Show();
+    text.Hide();
+}
+
+void cSystemMessage::Close()
+{
+    dim.StartFade(kDimAlpha, 0, kSlideFrames);
+    window.SetPosition(position[0], position[1]);
+    window.MoveTo(position[0] - kSlideDistance, position[1], kSlideFrames);
+    window.StartFade(255, 0, kSlideFrames);
+    text.Hide();
+}
+
+void cSystemMessage::Update()
+{
+    for (cCharLayer* layer : { &window, &dim }) {
+        layer->busy = layer->StepTweens();
+        layer->UpdateAnimation();
+    }
+    if (window.busy) {
+        if (text.visible)
+            text.Hide();
+    } else if (!text.visible && window.alphaByte == 255) {
+        text.Show();
+    }
+}
+
+cSystemMessage* GetSystemMessage()
+{
+    static cSystemMessage instance;
+    return &instance;
+}
