@@ -158,6 +158,7 @@ gpu::Result cLocus::Draw(gpu::Device* drawDevice)
     const Camera& camera = GetCameras()[1];
     dx::Matrix wvp = world * (camera.view * camera.projection);
     dx::Effect* effect = e->effect;
+    g_graphicsManager.device->SetRenderState(gpu::RenderState::Lighting, 0);
     if (effect) {
         drawDevice->SetVertexDeclaration(declaration);
         effect->SetTechnique(e->technique);
@@ -166,7 +167,6 @@ gpu::Result cLocus::Draw(gpu::Device* drawDevice)
             (colour & 0xFF) / 255.0f, 1.0f };
         if (e->texture)
             effect->SetTexture(e->texture, GetHandleTexture(texture));
-        g_graphicsManager.device->SetRenderState(gpu::RenderState::Lighting, 0);
         std::vector<int> slots = FillVisibleQuads();
         effect->Begin(nullptr, 0);
         effect->BeginPass(1);

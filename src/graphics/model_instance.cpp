@@ -122,7 +122,8 @@ void cModelInstance::StepBlend(float dt)
         return;
     MotionEntry& m = motions[currentMotion];
     m.blendClock += dt;
-    if (m.blendClock <= m.blendTime) {
+    // A blend time of 0 has no blend to weigh, even before the clock has moved.
+    if (m.blendTime > 0.0f && m.blendClock <= m.blendTime) {
         float w = m.blendClock / m.blendTime;
         controller->SetTrackWeight(0, w);
         controller->SetTrackWeight(1, 1.0f - w);

@@ -125,6 +125,13 @@ TEST_F(ModelMotion, ABlendTimeOfZeroSwitchesAtOnce)
     x.Update(gm().device);
     EXPECT_FLOAT_EQ(Track(x, 0).weight, 1.0f);
     EXPECT_FALSE(Track(x, 1).enable);
+    // Also when the owner holds the pose before the clock has moved.
+    x.SetMotionBlendTime(0, 0.0f);
+    x.SetMotion(0, 1.0f);
+    x.instance->stopped = 1;
+    x.Update(gm().device);
+    EXPECT_FLOAT_EQ(Track(x, 0).weight, 1.0f);
+    EXPECT_FALSE(Track(x, 1).enable);
 }
 
 TEST_F(ModelMotion, TheCurrentMotionOnlyHasItsSpeedRefreshed)
