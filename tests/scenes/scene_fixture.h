@@ -1,0 +1,214 @@
+#pragma once
+
+#include "app/system_context.h"
+#include "app/task.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/texture_manager.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/manual_backend.h"
+#include "platform/input/key_codes.h"
+#include "sound/ogg_fixtures.h"
+#include "sound/sound_manager.h"
+#include "ui/fade_overlay.h"
+#include "ui/system_message.h"
+#include "ui/ui_fixture.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scenetest {
+
+using graphicstest::Member;
+using graphicstest::SolidPng;
+using plat::input::kKeyDown;
+using plat::input::kKeyEscape;
+using plat::input::kKeyUp;
+using plat::input::kKeyX;
+using plat::input::kKeyZ;
+
+inline constexpr char kTitleBgm[] = "bgm/game_kagemusica_3_theme14.ogg";
+inline constexpr char kConfirmSe[] = "se/se_kagemusica_system23.ogg";
+inline constexpr char kCursorSe[] = "se/se_kagemusica_system27.ogg";
+
+// The images of the logo and the title, of distinct sizes so that the layout shows.
+inline std::vector<Member> SceneImages()
+{
+    static const std::vector<Member> images = {
+        { "sys/logo.png", SolidPng(400, 200, 0xFFFFFFFF) },
+        { "sys/titlelogo.png", SolidPng(640, 200, 0xFFFFFF00) },
+        { "sys/pushstartbutton.png", SolidPng(400, 40, 0xFFFF00FF) },
+        { "sys/newgame.png", SolidPng(240, 48, 0xFFFFFFFF) },
+        { "sys/loadgame.png", SolidPng(200, 48, 0xFFFFFFFF) },
+        { "sys/quit.png", SolidPng(160, 48, 0xFFFFFFFF) },
+        { "sys/sitacursor.png", SolidPng(48, 48, 0xFF00FFFF) },
+        { "sys/yubicursor.png", SolidPng(40, 40, 0xFFFF0000) },
+        { "sys/titlebg.png", SolidPng(1280, 720, 0xFF202040) },
+        { "sys/titlemask.png", SolidPng(1280, 360, 0x80FFFFFF) },
+        { "sys/spark.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
+        { "sys/smoke.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
+        { "sys/SystemMessage.png", SolidPng(600, 200, 0xFF000080) },
+        { "sys/SelectButton.png", SolidPng(300, 56, 0xFF404040) },
+        { "sys/SelectActiveButton.png", SolidPng(300, 56, 0xFF00FF00) },
+    };
+    return images;
+}
+
+// The sound device on a backend that is never rendered, made once: music and effects that
+// start stay playing until they are stopped.
+inline plat::audio::Device* SceneSoundDevice()
+{
+    static plat::audio::Device* device = [] {
+        plat::audio::Device* made = nullptr;
+        plat::audio::Device::Open(std::make_shared<plat::audio::ManualBackend>(), &made);
+        return made;
+    }();
+    return device;
+}
+
+// The frame loop's system update around the scene tasks, on the recording backend: the
+// virtual screen, the fade overlay and the system message set up as at start-up, the
+// music and the sound effects of the scenes readable, and keys held frame by frame.
+class SceneFixture : public uitest::UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        GetSystemContext().graphics = &gm();
+        GetSystemContext().keys = {};
+        GetSystemContext().UpdateInput();
+        GetFadeOverlay().Setup();
+        GetSystemMessage()->Setup();
+        StartSound();
+        InitTasks();
+    }
+
+    void TearDown() override
+    {
+        if (GetTaskPool())
+            ShutdownTasks();
+        StopSounds();
+        GetSystemContext().graphics = nullptr;
+        cSystemMessage* message = GetSystemMessage();
+        message->text.ReleaseGlyphs();
+        message->window.Release();
+        message->window.ResetTweens();
+        message->dim.Release();
+        message->dim.ResetTweens();
+        GetFadeOverlay().sprite.Release();
+        UiFixture::TearDown();
+    }
+
+    std::vector<Member> Members() const override
+    {
+        std::vector<Member> members = SceneImages();
+        for (const std::string& missing : missingImages) {
+            for (auto it = members.begin(); it != members.end(); ++it)
+                if (it->first == missing) {
+                    members.erase(it);
+                    break;
+                }
+        }
+        return members;
+    }
+
+    // One frame of the system update with these keys down: input edges, the task lists,
+    // then the fade overlay, the system message and the finished sound channels.
+    void Frame(std::initializer_list<int> keys = {})
+    {
+        SystemContext& context = GetSystemContext();
+        context.keys = {};
+        for (int key : keys)
+            context.keys[key] = 0x80;
+        context.UpdateInput();
+        for (int list = 0; list < kTaskListCount; ++list)
+            RunTaskList(list);
+        GetFadeOverlay().Update();
+        GetSystemMessage()->Update();
+        GetSoundManager().ReleaseFinishedChannels();
+        ++frame;
+    }
+
+    // Frames without keys until `done` holds before a frame, at most `limit`; true when it did.
+    template <class Predicate>
+    bool FramesUntil(Predicate done, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+
+    // A key down for one frame, then up for one, so that the next press triggers again.
+    void Tap(int key)
+    {
+        Frame({ key });
+        Frame();
+    }
+
+    static const TaskRecord& Slot(int index) { return GetTaskPool()->slots[index]; }
+
+    template <class Scene>
+    static Scene* SceneIn(int slot)
+    {
+        return static_cast<Scene*>(GetTaskScene(&GetTaskPool()->slots[slot]));
+    }
+
+    // The sound-effect channels now holding `name`; it rises by one with every play.
+    static int SeCount(const char* name)
+    {
+        int n = 0;
+        for (const SoundChannelEntry& e : GetSoundManager().SeChannels())
+            if (e.sound->Source() && std::strcmp(e.sound->Source()->Name(), name) == 0)
+                ++n;
+        return n;
+    }
+
+    // The music channel that holds `name` and plays, or null.
+    static const SoundChannelEntry* PlayingBgm(const char* name)
+    {
+        for (const SoundChannelEntry& e : GetSoundManager().BgmChannels())
+            if (e.busy && e.sound->Source() && std::strcmp(e.sound->Source()->Name(), name) == 0
+                && e.sound->Streamer().State() == Dix::SoundStreamer::kStatePlaying)
+                return &e;
+        return nullptr;
+    }
+
+    std::vector<std::string> missingImages;
+    int frame = 0; // frames run so far
+
+private:
+    void StartSound()
+    {
+        GetTextureManager().ClearOggCache();
+        GetTextureManager().OggCache().SetMemberReader([](const char* name, std::vector<uint8_t>& bytes) {
+            static const soundtest::Bytes tone = soundtest::Tone(44100, 1, 44100, 440);
+            if (std::strncmp(name, "bgm/", 4) != 0 && std::strncmp(name, "se/", 3) != 0)
+                return false;
+            bytes = tone;
+            return true;
+        });
+        GetSoundManager().PreloadSe(SceneSoundDevice());
+        // Every effect channel to a name no scene plays, so that counts start from zero.
+        for (int i = 0; i < cSoundManager::kSeChannels; ++i)
+            GetSoundManager().PlaySe("none");
+    }
+
+    static void StopSounds()
+    {
+        GetSoundManager().StopCurrentBgm();
+        for (const auto* list : { &GetSoundManager().SeChannels(), &GetSoundManager().BgmChannels() })
+            for (const SoundChannelEntry& e : *list)
+                e.sound->Streamer().StopAndRewind();
+        GetSoundManager().ReleaseFinishedChannels();
+        GetTextureManager().ClearOggCache();
+        GetTextureManager().OggCache().SetMemberReader(ReadArchiveMember);
+    }
+};
+
+} // namespace scenetest
