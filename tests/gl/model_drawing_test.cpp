@@ -16,9 +16,11 @@
 #include "app/system_context.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/locus.h"
 #include "graphics/model_data.h"
 #include "graphics/ordering_table.h"
 #include "graphics/shader_effect.h"
+#include "graphics/sprite_slot.h"
 #include "graphics/xmodel.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/os/window.h"
@@ -73,8 +75,8 @@ private:
     cOt* registration = nullptr;
 };
 
-// The graphics manager on GL with a 320 x 180 back buffer, the effects, a 3-bone strip and
-// a 30-bone strip that curls every bone, each loaded skinned and static.
+// The graphics manager on GL with a 320 x 180 back buffer, the effects, the trail texture, a
+// 3-bone strip and a 30-bone strip that curls every bone, each loaded skinned and static.
 class GlModel : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,6 +86,7 @@ protected:
         folder = std::make_unique<testsupport::TempDir>(true);
         std::vector<Member> members = StartupEffects();
         members.push_back({ "effect/skinnedmesh.fx", EffectFile("skinnedmesh.fx") });
+        members.push_back({ "sys/sword.png", SolidPng(8, 8, 0xFFFFFFFF) });
         members.push_back({ "m/short.x", Bytes(modelfixture::SkinnedStrip(3)) });
         members.push_back({ "m/long.x", Bytes(modelfixture::SkinnedStrip(30, 12.0, "", 29)) });
         folder->write("data/Data1.dat", ArchiveBytes(members));
@@ -246,6 +249,34 @@ TEST_F(GlModel, GpuSkinningMatchesTheCpuOverSeveralPalettes)
     EXPECT_GT(d.covered, 1000);
     EXPECT_LE(d.differing, d.covered / 200) << "GPU and CPU skinning differ";
     EXPECT_GT(Compare(bind, gpuPosed).differing, d.covered / 4) << "the pose did not change the shape";
+}
+
+TEST_F(GlModel, TrailsAddTheirColourAndFadeFrameByFrame)
+{
+    LookAt({ 0, 1, -6 }, { 0, 1, 0 });
+    // A grey background under the 3D pass.
+    gm().matrix2D = dx::MatrixTranslation(-640, -360, 0);
+    const uint32_t grey = 0xFF404040u;
+    const SpriteInputVertex v[4]
+        = { { 1280, 0, 0, grey }, { 1280, 720, 0, grey }, { 0, 0, 0, grey }, { 0, 720, 0, grey } };
+    ASSERT_EQ(gm().CreateSprite(0, 0, -1, 1, kBlendOpaque, 4, v), 0);
+    cLocus trail;
+    ASSERT_EQ(trail.Init(gm().device), gpu::kOk);
+    for (int n = 0; n < 3; ++n)
+        trail.Update({ n - 1.0f, 0, 0, 1 }, { n - 1.0f, 2, 0, 1 });
+    // A quad at alpha a adds the colour (1F, 96, FF) times a to the grey.
+    uint32_t previousGreen = 0x100;
+    for (int frame = 0; frame < 17; ++frame) {
+        uint32_t centre = Frame(nullptr)[90 * 320 + 160];
+        uint32_t green = (centre >> 8) & 0xFF;
+        float alpha = trail.quads[0].alpha;
+        EXPECT_NEAR(int(green), 0x40 + int(0x96 * alpha + 0.5f), 2) << frame;
+        EXPECT_NEAR(int((centre >> 16) & 0xFF), 0x40 + int(0x1F * alpha + 0.5f), 2) << frame;
+        EXPECT_LE(green, previousGreen) << frame;
+        previousGreen = green;
+    }
+    EXPECT_EQ(trail.quads[0].alpha, 0.0f);
+    EXPECT_EQ(Frame(nullptr)[90 * 320 + 160] & 0x00FFFFFFu, grey & 0x00FFFFFFu);
 }
 
 } // namespace
