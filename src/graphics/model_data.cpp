@@ -78,9 +78,7 @@ void cModelData::Reset()
 {
     device = nullptr;
     controller.reset();
-    skinningMethod = kSkinningIndexedShader;
     workBufferCapacity = 0;
-    behaviorFlags = 0;
     frameRoot = nullptr;
     wholeMesh.reset();
     wholeMeshGpu.reset();
@@ -108,7 +106,6 @@ gpu::Result cModelData::Load(gpu::Device* loadDevice, const char* name)
         return r;
     frameRoot = static_cast<ModelFrame*>(root);
     SetupBoneMatrixPointers(frameRoot);
-    behaviorFlags = device ? device->creationFlags() : 0;
     BuildFrameNameMap(frameRoot);
     dx::FrameCalculateBoundingSphere(frameRoot, &bindCentre, &bindRadius);
     std::vector<dx::XMaterial> materials;

@@ -15,7 +15,6 @@
 
 inline constexpr int kModelFolderSize = 260;
 inline constexpr uint32_t kMaxPaletteSize = 26;
-inline constexpr int32_t kSkinningIndexedShader = 4;
 
 // One loaded X file, shared by every object that shows it: a skinned model (a frame
 // hierarchy with its mesh containers and animation controller) or a static model (one mesh
@@ -54,10 +53,8 @@ public:
     // The device the model was loaded on; its meshes are uploaded there.
     gpu::Device* device = nullptr;
     std::unique_ptr<dx::AnimationController> controller;
-    int32_t skinningMethod = kSkinningIndexedShader;
     // The largest bone count of the skinned containers: each instance's work buffer size.
     uint32_t workBufferCapacity = 0;
-    uint32_t behaviorFlags = 0;
     ModelFrame* frameRoot = nullptr;
     std::shared_ptr<dx::Mesh> wholeMesh;
     std::unique_ptr<dx::MeshGpu> wholeMeshGpu;

@@ -14,14 +14,12 @@ void cModelInstance::ResetFields()
 {
     colour = { 1, 1, 1, 1 };
     drawColour = { 1, 1, 1, 1 };
-    skinningMethod = kSkinningIndexedShader;
     controller.reset();
     skinnedEffect = nullptr;
     frameRoot = nullptr;
     mesh = nullptr;
     meshGpu = nullptr;
     workBufferCapacity = 0;
-    behaviorFlags = 0;
     materialCount = 0;
     currentMotion = 0;
     previousMotion = 0;
@@ -54,7 +52,6 @@ void cModelInstance::AttachSkinned(cModelData* model)
     for (auto& [name, entry] : model->frameNames)
         frameMatrices[name]
             = FrameMatrixEntry { entry.frame, &palette[entry.frame->frameId], dx::Matrix::Identity() };
-    behaviorFlags = model->behaviorFlags;
     UpdateFrameMatrices(frameRoot, dx::Matrix::Identity());
 }
 

@@ -67,13 +67,11 @@ public:
     void DrawMeshContainer(gpu::Device* device, ModelMeshContainer* container, ModelFrame* frame);
 
     std::unique_ptr<dx::AnimationController> controller;
-    int32_t skinningMethod = kSkinningIndexedShader;
     std::vector<dx::Matrix> workBuffer;
     uint32_t workBufferCapacity = 0;
     dx::Matrix view = dx::Matrix::Identity();
     dx::Matrix projection = dx::Matrix::Identity();
     dx::Matrix world = dx::Matrix::Identity();
-    uint32_t behaviorFlags = 0;
     dx::Effect* skinnedEffect = nullptr;
     ModelFrame* frameRoot = nullptr;
     dx::Vec3 boundingCentre;

@@ -42,7 +42,7 @@ dx::Vec4 Normalized(float x, float y, float z)
 
 int cModelInstance::DrawStatic(gpu::Device* device)
 {
-    if (!meshGpu || materialCount == 0)
+    if (!mesh || !meshGpu || materialCount == 0)
         return 0;
     device->SetTransform(gpu::TransformType::World, &world);
     ShaderEffect* e = GetShaderEffects().Get("effect/mesh.fx");
