@@ -56,7 +56,6 @@ void cLocus::Reset()
     registration = nullptr;
     texture = nullptr;
     declaration = nullptr;
-    vertices_ = nullptr;
     cursor = -1;
     count = 0;
     previous = 0;
@@ -76,6 +75,7 @@ gpu::Result cLocus::Init(gpu::Device* initDevice)
         { 0, 12, gpu::DeclType::Float2, gpu::DeclUsage::TexCoord, 0 },
     };
     initDevice->CreateVertexDeclaration(elements, 2, &declaration);
+    gpu::SafeRelease(vertices_);
     initDevice->CreateVertexBuffer(
         kQuadBytes * kLocusQuads, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed, &vertices_);
     colour = kLocusColour;

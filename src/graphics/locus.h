@@ -35,7 +35,8 @@ public:
     cLocus(const cLocus&) = delete;
     cLocus& operator=(const cLocus&) = delete;
 
-    // Forgets the device objects (releasing nothing) and starts an empty ring.
+    // Forgets the device, texture and declaration (releasing nothing) and starts an empty
+    // ring. The quads' own buffer stays until Init makes a new one or the trail goes.
     void Reset();
     // Registers the trail (drawn in list 2) with its texture, declaration and buffer.
     // kFail when already registered or without a device.
