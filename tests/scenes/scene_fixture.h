@@ -151,7 +151,7 @@ protected:
         Frame();
     }
 
-    static const TaskRecord& Slot(int index) { return GetTaskPool()->slots[index]; }
+    static const TaskRecord& TaskSlot(int index) { return GetTaskPool()->slots[index]; }
 
     template <class Scene>
     static Scene* SceneIn(int slot)
@@ -202,10 +202,16 @@ private:
     static void StopSounds()
     {
         GetSoundManager().StopCurrentBgm();
-        for (const auto* list : { &GetSoundManager().SeChannels(), &GetSoundManager().BgmChannels() })
+        const auto lists = { &GetSoundManager().SeChannels(), &GetSoundManager().BgmChannels() };
+        for (const auto* list : lists)
             for (const SoundChannelEntry& e : *list)
                 e.sound->Streamer().StopAndRewind();
         GetSoundManager().ReleaseFinishedChannels();
+        // A music channel counts as taken while its fade runs, which lasts seconds of real
+        // time: every streamer starts afresh for the next test.
+        for (const auto* list : lists)
+            for (const SoundChannelEntry& e : *list)
+                e.sound->Streamer().Reset();
         GetTextureManager().ClearOggCache();
         GetTextureManager().OggCache().SetMemberReader(ReadArchiveMember);
     }

@@ -60,7 +60,7 @@ protected:
 
 TEST_P(LogoTest, FadesInHoldsFadesOutAndHandsOverToTheTitleInSlotOneOnListOne)
 {
-    ASSERT_EQ(CreateTask(3, LogoTask), &Slot(0));
+    ASSERT_EQ(CreateTask(3, LogoTask), &TaskSlot(0));
     Frame();
     const cLogoScene* logo = SceneIn<cLogoScene>(0);
     ASSERT_NE(logo, nullptr);
@@ -85,10 +85,10 @@ TEST_P(LogoTest, FadesInHoldsFadesOutAndHandsOverToTheTitleInSlotOneOnListOne)
         }
     }
     Frame();
-    EXPECT_EQ(Slot(0).flag, 0) << "the logo's task is gone";
-    EXPECT_EQ(Slot(1).flag, kTaskLiveFlag | 1);
-    EXPECT_EQ(Slot(1).callback, &TitleTask);
-    EXPECT_EQ(GetTaskScene(&Slot(1)), nullptr) << "list 1 has run already in this frame";
+    EXPECT_EQ(TaskSlot(0).flag, 0) << "the logo's task is gone";
+    EXPECT_EQ(TaskSlot(1).flag, kTaskLiveFlag | 1);
+    EXPECT_EQ(TaskSlot(1).callback, &TitleTask);
+    EXPECT_EQ(GetTaskScene(&TaskSlot(1)), nullptr) << "list 1 has run already in this frame";
     EXPECT_EQ(GetTaskTotal(), 1);
 
     Frame();
@@ -106,7 +106,7 @@ TEST_F(SceneTaskTest, LogoReleasesItsSpriteAndTexture)
     Frame();
     ASSERT_NE(GetTextureManager().Find("sys/logo.png"), nullptr);
     const int withLogo = UsedSprites();
-    ASSERT_TRUE(FramesUntil([] { return Slot(0).flag == 0; }));
+    ASSERT_TRUE(FramesUntil([] { return TaskSlot(0).flag == 0; }));
     EXPECT_EQ(GetTextureManager().Find("sys/logo.png"), nullptr);
     EXPECT_EQ(UsedSprites(), withLogo - 1);
 }
@@ -139,7 +139,7 @@ TEST_F(SceneTaskTest, ShutdownDuringTheLogoSetsTheTitleUpOnceAndDestroysIt)
     DeleteTask(filler);
     for (int f = 0; f < 50; ++f)
         Frame();
-    ASSERT_EQ(Slot(1).flag, 0) << "no title before the logo has ended";
+    ASSERT_EQ(TaskSlot(1).flag, 0) << "no title before the logo has ended";
     const int withoutLogo = UsedSprites() - 1;
     GetProgressRecord().status.gold = 777;
     g_probe = {};
