@@ -1,37 +1,21 @@
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 const std::string kGlyphgen = VALNERIA_BUILD_DIR "/tools/glyphgen/glyphgen";
 const std::string kCharList = VALNERIA_SOURCE_DIR "/assets/font/charlist.txt";
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using testsupport::Quoted;
+using testsupport::ToolRun;
 
 ToolRun Glyphgen(const std::string& arguments)
 {
-    ToolRun run;
-    FILE* pipe = popen(("'" + kGlyphgen + "' " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const std::filesystem::path& path)
-{
-    return "'" + path.string() + "'";
+    return testsupport::RunTool(kGlyphgen, arguments);
 }
 
 // The test sources are UTF-8 (u8 literals), as the checked files are.

@@ -1,4 +1,5 @@
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -27,28 +27,12 @@ std::string Utf8(const char8_t* text)
     return reinterpret_cast<const char*>(text);
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
+using testsupport::Quoted;
+using testsupport::ToolRun;
 
 ToolRun Imagegen(const std::string& arguments)
 {
-    ToolRun run;
-    FILE* pipe = popen(("'" + kImagegen + "' " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
+    return testsupport::RunTool(kImagegen, arguments);
 }
 
 struct Image {
