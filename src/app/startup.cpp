@@ -8,6 +8,7 @@
 #include "app/task.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/model_tint.h"
 #include "graphics/shader_effect.h"
 #include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
@@ -17,6 +18,7 @@
 #include "sound/sound_manager.h"
 #include "ui/fade_overlay.h"
 #include "ui/now_loading_overlay.h"
+#include "world/progress_record.h"
 
 #include <ctime>
 
@@ -87,6 +89,7 @@ int InitGame()
     GetTextureManager().Load("font/font25.png");
     GetTextureManager().Load("font/font19.png");
     SetUpCameras();
+    SetModelTintReader(ReadProgressModelTint);
     context.screenWidth = kVirtualScreenWidth;
     context.screenHeight = kVirtualScreenHeight;
     GetFadeOverlay().Setup();

@@ -118,3 +118,9 @@ ProgressRecord& GetProgressRecord()
     static ProgressRecord record;
     return record;
 }
+
+ModelTint ReadProgressModelTint()
+{
+    const ProgressRecord& record = GetProgressRecord();
+    return ModelTint { record.tintColour, record.tintSwitch != 0, record.secondFlag != 0 };
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/model_tint.h"
 #include "platform/d3dx/math.h"
 #include "world/progress_data.h"
 
@@ -48,3 +49,7 @@ struct ProgressRecord {
 };
 
 ProgressRecord& GetProgressRecord();
+
+// The models' tint as the progress record holds it; start-up installs it as the model
+// draws' tint reader.
+ModelTint ReadProgressModelTint();

@@ -108,6 +108,27 @@ TEST(ProgressRecordNewGame, TheSharedRecordIsOneNewGame)
     EXPECT_EQ(ImageOf(shared.data), ImageOf(fresh.data));
 }
 
+// The model draws see the record's tint once start-up installs its reader.
+TEST(ProgressRecordTint, TheModelDrawsReadTheRecordsTint)
+{
+    ProgressRecord& shared = GetProgressRecord();
+    shared.Reset();
+    SetModelTintReader(ReadProgressModelTint);
+    EXPECT_FALSE(ReadModelTint().tintSwitch);
+
+    shared.tintColour = { 10.0f, 20.0f, 30.0f, 40.0f };
+    shared.tintSwitch = 1;
+    shared.secondFlag = 1;
+    const ModelTint tint = ReadModelTint();
+    EXPECT_TRUE(tint.tintSwitch);
+    EXPECT_TRUE(tint.secondFlag);
+    EXPECT_EQ(tint.colour.x, 10.0f);
+    EXPECT_EQ(tint.colour.w, 40.0f);
+
+    SetModelTintReader(nullptr);
+    shared.Reset();
+}
+
 // -- stored images -----------------------------------------------------------
 
 // Every byte 0 but, in each camera, the two rig vectors (0, 0, 0, 1), the identity
