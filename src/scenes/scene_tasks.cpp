@@ -11,8 +11,7 @@
 namespace {
 
 // One call of a scene task whose scene is already in the work area, or is built here.
-template <class Scene>
-std::uint8_t StepSceneTask(TaskRecord* record, Scene* (*build)())
+template <class Scene> std::uint8_t StepSceneTask(TaskRecord* record, Scene* (*build)())
 {
     auto* scene = static_cast<Scene*>(GetTaskScene(record));
     if (!scene) {
@@ -27,8 +26,7 @@ std::uint8_t StepSceneTask(TaskRecord* record, Scene* (*build)())
     return 0;
 }
 
-template <class Scene>
-Scene* BuildScene()
+template <class Scene> Scene* BuildScene()
 {
     return new Scene();
 }

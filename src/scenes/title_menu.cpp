@@ -15,7 +15,6 @@ constexpr const char* kCursorSe = "se/se_kagemusica_system27.ogg";
 constexpr const char kQuitQuestion[] = "ゲームを終了しますか？";
 constexpr const char kYes[] = "はい";
 constexpr const char kNo[] = "いいえ";
-constexpr int kSlideFrames = 15;
 constexpr int kSlideDistance = 50;
 constexpr int kCursorGlideFrames = 10;
 constexpr int kEntriesBelowCentre = 100;
@@ -92,8 +91,8 @@ void cTitleScene::ShowEntries()
         const float y = static_cast<float>(top + kEntrySpacing * entry);
         layer.SetPosition(x - kSlideDistance, y);
         layer.Show();
-        layer.MoveTo(x, y, kSlideFrames);
-        layer.StartFade(0, 255, kSlideFrames);
+        layer.MoveTo(x, y, cCharLayer::kSlideFrames);
+        layer.StartFade(0, 255, cCharLayer::kSlideFrames);
     }
 }
 
@@ -196,8 +195,8 @@ void cTitleScene::AskQuit()
         return;
     if (menuStep == 0) {
         questionMenu = new cSelectMenu();
-        questionMenu->SetPosition(kQuestionMenuPosition[0], kQuestionMenuPosition[1], kQuestionMenuPosition[2],
-            kQuestionMenuPosition[3]);
+        questionMenu->SetPosition(kQuestionMenuPosition[0], kQuestionMenuPosition[1],
+            kQuestionMenuPosition[2], kQuestionMenuPosition[3]);
         questionMenu->AddItem(kYes);
         questionMenu->AddItem(kNo);
         questionMenu->Open();

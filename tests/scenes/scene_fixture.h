@@ -133,8 +133,7 @@ protected:
     }
 
     // Frames without keys until `done` holds before a frame, at most `limit`; true when it did.
-    template <class Predicate>
-    bool FramesUntil(Predicate done, int limit = 2000)
+    template <class Predicate> bool FramesUntil(Predicate done, int limit = 2000)
     {
         for (int i = 0; i < limit; ++i) {
             if (done())
@@ -153,8 +152,7 @@ protected:
 
     static const TaskRecord& TaskSlot(int index) { return GetTaskPool()->slots[index]; }
 
-    template <class Scene>
-    static Scene* SceneIn(int slot)
+    template <class Scene> static Scene* SceneIn(int slot)
     {
         return static_cast<Scene*>(GetTaskScene(&GetTaskPool()->slots[slot]));
     }

@@ -206,7 +206,8 @@ TEST_F(TitleTest, UpAndDownWrapWithTheCursorSound)
         EXPECT_EQ(Title()->cursor, s.cursor);
         EXPECT_EQ(SeCount(kCursorSe), ++sounds);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(Colour(Layer(cTitleScene::kFirstEntryLayer + i)), i == s.cursor ? 0x00FF00u : 0x808080u);
+            EXPECT_EQ(
+                Colour(Layer(cTitleScene::kFirstEntryLayer + i)), i == s.cursor ? 0x00FF00u : 0x808080u);
     }
     SettleCursor();
     const cCharLayer& quit = Layer(cTitleScene::kFirstEntryLayer + 2);
@@ -338,7 +339,8 @@ protected:
         EXPECT_EQ(menu.entries[0].offset[1], 230.0f);
         ASSERT_TRUE(FramesUntil([this] {
             const cSelectMenu& menu = *Title()->questionMenu;
-            return menu.state == cSelectMenu::kReady && menu.entries[0].alphaByte == 255 && !menu.entries[0].busy;
+            return menu.state == cSelectMenu::kReady && menu.entries[0].alphaByte == 255
+                && !menu.entries[0].busy;
         }));
         Tap(kKeyZ); // the first key only shows the menu's cursor
         ASSERT_EQ(Title()->questionMenu->state, cSelectMenu::kSelect);
