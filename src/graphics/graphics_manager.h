@@ -31,6 +31,10 @@ struct TextureSlot {
     uint8_t glyphFlag = 0;
     int32_t glyphHeight = 0;
     const char* glyphFace = nullptr;
+    // An image compiled into the program, which the slot is made from again after a reset;
+    // null for archive members.
+    const unsigned char* imageData = nullptr;
+    uint32_t imageSize = 0;
 };
 
 struct FontSlot {
@@ -64,6 +68,8 @@ public:
 
     // Texture and font slots.
     int LoadTexture(int slot, const char* name, uint32_t colorKey);
+    // As LoadTexture, from image bytes kept inside the program (they must outlive the slot).
+    int LoadTextureFromMemory(int slot, const char* name, const unsigned char* data, uint32_t size);
     int RebuildTexture(int slot);
     void ReleaseTexture(int slot);
     int ReleaseAllTextures();
@@ -115,6 +121,7 @@ private:
     void ReleaseDefaultPoolObjects();
     void RebuildAfterReset();
     int CreateTextureFromArchive(int slot);
+    int CreateTextureFromBytes(int slot, const void* data, size_t size);
     void ReleaseSavedTargets();
     void ReleaseSpriteBuffers(SpriteSlot& s);
     bool FillSpriteBuffers(SpriteSlot& s);

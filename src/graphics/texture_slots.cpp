@@ -5,21 +5,25 @@
 #include <cstdio>
 #include <string>
 
-int cGraphicsManager::CreateTextureFromArchive(int slot)
+int cGraphicsManager::CreateTextureFromBytes(int slot, const void* data, size_t size)
 {
     TextureSlot& t = textureSlots[slot];
-    ArchiveFile file;
-    // A missing member loads nothing, silently (callers may try a name in every free slot);
-    // a member that is there but cannot be read as an image is reported.
-    if (!GetArchive().Load(file, t.name))
-        return 0;
     std::string error;
-    if (gpu::Failed(dx::CreateTextureFromFileInMemory(
-            device, file.data.get(), static_cast<size_t>(file.size), t.colorKey, &t.texture, &error))) {
+    if (gpu::Failed(dx::CreateTextureFromFileInMemory(device, data, size, t.colorKey, &t.texture, &error))) {
         std::fprintf(stderr, "texture %s: %s\n", t.name, error.c_str());
         return 0;
     }
     return gpu::Failed(t.texture->GetLevelDesc(0, &t.desc)) ? 0 : 1;
+}
+
+int cGraphicsManager::CreateTextureFromArchive(int slot)
+{
+    ArchiveFile file;
+    // A missing member loads nothing, silently (callers may try a name in every free slot);
+    // a member that is there but cannot be read as an image is reported.
+    if (!GetArchive().Load(file, textureSlots[slot].name))
+        return 0;
+    return CreateTextureFromBytes(slot, file.data.get(), static_cast<size_t>(file.size));
 }
 
 int cGraphicsManager::LoadTexture(int slot, const char* name, uint32_t colorKey)
@@ -39,6 +43,25 @@ int cGraphicsManager::LoadTexture(int slot, const char* name, uint32_t colorKey)
     return slot;
 }
 
+int cGraphicsManager::LoadTextureFromMemory(
+    int slot, const char* name, const unsigned char* data, uint32_t size)
+{
+    if (!ValidTextureSlot(slot) || !name || !data || !device)
+        return -1;
+    TextureSlot& t = textureSlots[slot];
+    if (t.name)
+        return -1;
+    t.name = name;
+    t.colorKey = 0;
+    t.imageData = data;
+    t.imageSize = size;
+    if (!CreateTextureFromBytes(slot, data, size)) {
+        ReleaseTexture(slot);
+        return -1;
+    }
+    return slot;
+}
+
 int cGraphicsManager::RebuildTexture(int slot)
 {
     if (!ValidTextureSlot(slot) || !textureSlots[slot].name || !device)
@@ -47,6 +70,8 @@ int cGraphicsManager::RebuildTexture(int slot)
     gpu::SafeRelease(t.texture);
     if (t.glyphFlag)
         return glyphRebuilder_ && glyphRebuilder_(slot) && t.texture ? 1 : 0;
+    if (t.imageData)
+        return CreateTextureFromBytes(slot, t.imageData, t.imageSize);
     cArchive& archive = GetArchive();
     archive.archiveIndex = t.archiveIndex;
     int ok = CreateTextureFromArchive(slot);
