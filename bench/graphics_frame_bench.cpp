@@ -1,16 +1,8 @@
-#include "app/system_context.h"
-#include "graphics/camera.h"
-#include "graphics/graphics_manager.h"
+#include "bench_device.h"
 #include "graphics/ordering_table.h"
-#include "graphics/shader_effect.h"
 #include "graphics/sprite_ops.h"
-#include "platform/gpu/gl_backend.h"
-#include "platform/gpu/recording_backend.h"
-#include "platform/os/window.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -47,43 +39,16 @@ public:
     cOt* registration = nullptr;
 };
 
-// The frame of the game's graphics manager, run in the build's game folder (whose
-// data/Data1.dat holds the effect files), with one 32 x 32 texture made in memory.
+// 1,024 sprites of one 32 x 32 texture made in memory, over the squares.
 class Scene {
 public:
     explicit Scene(bool gl)
+        : device_(gl)
     {
-        std::error_code ec;
-        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        std::filesystem::current_path(exe.parent_path().parent_path() / "game", ec);
-        if (ec)
+        if (!device_.ok() || !GetShaderEffects().Find("effect/basic.fx")->effect)
             return;
-        if (gl) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            window_ = plat::CreateWindow("bench", 0, 0, 1280, 720, plat::DefWindowProc);
-            GetSystemContext().window = window_;
-        } else {
-            gpu::GetDriverTestConfig().forceRecording = true;
-        }
+        device_.LookAt({ 0, 0, -600 }, { 0, 0, 0 });
         cGraphicsManager& gm = g_graphicsManager;
-        if (gm.CreateDevice(1280, 720, 1) != 1)
-            return;
-        if (gl != !dynamic_cast<gpu::RecordingBackend*>(&gm.device->backend()))
-            return;
-        if (auto* backend = dynamic_cast<gpu::GlBackend*>(&gm.device->backend()))
-            backend->SetPacing(false);
-        LoadShaderEffects();
-        if (!GetShaderEffects().Find("effect/basic.fx")->effect)
-            return;
-        Camera ortho;
-        ortho.SetOrtho2D();
-        AllocateCamera(ortho);
-        Camera perspective;
-        AllocateCamera(perspective);
-        Camera& c1 = GetCameras()[1];
-        c1.SetDefault3D(0.7853982f);
-        c1.eye = { 0, 0, -600 };
-        c1.view = dx::MatrixLookAtLH(c1.eye, { 0, 0, 0 }, { 0, 1, 0 });
         gm.matrix2D = dx::MatrixTranslation(-640, -360, 0);
         static const char name[] = "bench";
         TextureSlot& slot = gm.textureSlots[1];
@@ -100,58 +65,22 @@ public:
             squares_.push_back(std::make_unique<Square>(float(i * 6 - 600)));
         ok_ = true;
     }
-    ~Scene()
-    {
-        cGraphicsManager& gm = g_graphicsManager;
-        squares_.clear();
-        gm.ReleaseAllSprites();
-        gm.ReleaseAllTextures();
-        gm.spriteEffect = nullptr;
-        GetShaderEffects().Clear();
-        gm.Release();
-        for (int i = 0; i < kCameraCount; ++i)
-            GetCameras()[i].active = 0;
-        GetSystemContext().window = nullptr;
-        plat::ReleaseWindow(window_);
-        gpu::GetDriverTestConfig() = {};
-    }
     bool ok() const { return ok_; }
-
-    void Frame()
-    {
-        cGraphicsManager& gm = g_graphicsManager;
-        const Camera& c = GetCameras()[0];
-        gm.device->SetTransform(gpu::TransformType::View, &c.view);
-        gm.device->SetTransform(gpu::TransformType::Projection, &c.projection);
-        gm.RenderFrame();
-        if (auto* log = dynamic_cast<gpu::RecordingBackend*>(&gm.device->backend()))
-            log->ClearLogs();
-    }
+    void Frame() { device_.RenderFrame(); }
 
 private:
-    plat::Window* window_ = nullptr;
+    BenchDevice device_;
     std::vector<std::unique_ptr<Square>> squares_;
     bool ok_ = false;
 };
 
-void FrameBench(benchmark::State& state, bool gl)
-{
-    Scene scene(gl);
-    if (!scene.ok()) {
-        state.SkipWithError("no graphics device");
-        return;
-    }
-    for (auto _ : state)
-        scene.Frame();
-}
-
 void RecordingFrame(benchmark::State& state)
 {
-    FrameBench(state, false);
+    MeasureFrames<Scene>(state, false, "no graphics device");
 }
 void GlFrame(benchmark::State& state)
 {
-    FrameBench(state, true);
+    MeasureFrames<Scene>(state, true, "no graphics device");
 }
 
 } // namespace
