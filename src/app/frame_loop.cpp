@@ -12,6 +12,7 @@
 #include "sound/sound_manager.h"
 #include "ui/fade_overlay.h"
 #include "ui/now_loading_overlay.h"
+#include "ui/system_message.h"
 
 #include <limits>
 
@@ -127,7 +128,7 @@ void UpdateSystem(const plat::input::KeyboardState& keys, const plat::input::Mou
         RunTaskList(list);
     GetNowLoadingOverlay().Update();
     GetFadeOverlay().Update();
-    // The system message window is stepped here.
+    GetSystemMessage()->Update();
     GetSoundManager().ReleaseFinishedChannels();
     // The effect list is updated here.
     ApplyScreenCamera(context);

@@ -14,10 +14,12 @@
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
 #include "platform/os/message_box.h"
+#include "scenes/scene_tasks.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 #include "ui/fade_overlay.h"
 #include "ui/now_loading_overlay.h"
+#include "ui/system_message.h"
 #include "world/progress_record.h"
 
 #include <ctime>
@@ -82,7 +84,7 @@ int InitGame()
         return 0;
     plat::CrtSrand(static_cast<std::uint32_t>(std::time(nullptr)));
     InitTasks();
-    // The logo scene's task goes on list 3 here (CreateTask(3, LogoTask)).
+    CreateTask(3, LogoTask);
     GetArchive();
     LoadShaderEffects();
     // The effect list is built here.
@@ -94,7 +96,7 @@ int InitGame()
     context.screenHeight = kVirtualScreenHeight;
     GetFadeOverlay().Setup();
     GetNowLoadingOverlay().Setup();
-    // The system message window is set up here.
+    GetSystemMessage()->Setup();
     GetSoundManager().PreloadSe();
     return 1;
 }
