@@ -56,8 +56,8 @@ inline std::vector<unsigned char> TwoColourPng(int w, int h, uint32_t top, uint3
 
 // The game's graphics manager on GL (SDL's off-screen driver) with a 1280 x 720 back
 // buffer, the start-up effects, camera 0 for the screen and camera 1 standing at
-// (0, 0, -600) looking at the origin. Extra archive members are loaded as textures into
-// slots 10, 11, ... and given handles.
+// (0, 0, -600) looking at the origin. The archive members given to Open are loaded as
+// textures into slots 10, 11, ... and given handles.
 class GlScene : public ::testing::Test {
 protected:
     void Open(const std::vector<Member>& textures)
@@ -125,26 +125,44 @@ protected:
         c.view = dx::MatrixLookAtLH(c.eye, c.lookAt, c.up);
     }
 
-    // One frame as the frame loop renders it; the back buffer afterwards, rows top first.
-    std::vector<uint32_t> Frame()
+    // One frame as the frame loop runs it: camera 0 on the device, then the render.
+    int Render()
     {
         const Camera& c = GetCameras()[0];
         gm().device->SetTransform(gpu::TransformType::View, &c.view);
         gm().device->SetTransform(gpu::TransformType::Projection, &c.projection);
-        EXPECT_EQ(gm().RenderFrame(), 1);
-        gpu::Surface* back = nullptr;
-        gm().device->GetBackBuffer(&back);
+        return gm().RenderFrame();
+    }
+
+    // A render target's pixels, rows top first.
+    std::vector<uint32_t> Read(gpu::Surface* surface)
+    {
         gpu::SurfaceDesc d;
-        back->GetDesc(&d);
+        surface->GetDesc(&d);
         gpu::Surface* copy = nullptr;
         gm().device->CreateOffscreenPlainSurface(
             d.width, d.height, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &copy);
-        gm().device->GetRenderTargetData(back, copy);
+        gm().device->GetRenderTargetData(surface, copy);
         std::vector<uint32_t> px = copy->pixels();
         copy->Release();
-        back->Release();
         width = d.width;
         return px;
+    }
+
+    std::vector<uint32_t> BackBuffer()
+    {
+        gpu::Surface* back = nullptr;
+        gm().device->GetBackBuffer(&back);
+        std::vector<uint32_t> px = Read(back);
+        back->Release();
+        return px;
+    }
+
+    // One frame; the back buffer afterwards.
+    std::vector<uint32_t> Frame()
+    {
+        EXPECT_EQ(Render(), 1);
+        return BackBuffer();
     }
 
     // An untextured sprite covering the screen below the 3D pass.
