@@ -33,6 +33,8 @@ constexpr float kBandDistance = 450.0f;
 constexpr float kMessageDistance = 50.0f;
 constexpr int kSlideFrames = cCharLayer::kSlideFrames;
 constexpr int kBackdropAlpha = 128;
+// The message leaves once the hold counter has passed this: in its 62nd frame at rest.
+constexpr std::int32_t kHoldCount = 60;
 
 // The top-left that centres a w x h image on the screen.
 void Centre(cCharLayer& layer, float w, float h, float home[4])
@@ -177,7 +179,7 @@ void cBattleInfo::MessageIn()
 
 void cBattleInfo::HoldThenMessageOut()
 {
-    if (holdCounter++ <= kHoldFrames - 2)
+    if (holdCounter++ <= kHoldCount)
         return;
     message.SetPosition(homes[1][0], homes[1][1]);
     message.MoveTo(homes[1][0] - kMessageDistance, homes[1][1], kSlideFrames);

@@ -30,8 +30,6 @@ public:
     static constexpr int kBackdropPriority = 11999;
     static constexpr int kBandPriority = 12000;
     static constexpr int kMessagePriority = 12001;
-    // Frames the message stays once it has arrived.
-    static constexpr std::int32_t kHoldFrames = 62;
 
     cBattleInfo() = default;
     // Gives the four images back to the texture manager (they stay loaded while sprites use

@@ -50,6 +50,18 @@ void cHMes::SetText(const char* source, float x, float y, int newPriority, int n
     fadeIn = -1;
     std::memset(text, 0, sizeof text);
 
+    cellCount = LayOutCharacters(s) / 2;
+    if (interval == 0) {
+        visibleCount = cellCount;
+        ShowRevealed();
+    }
+    Layout();
+}
+
+// Walks the bytes, giving every double-byte character its cell and copying every byte
+// taken into the text; the number of bytes taken.
+int cHMes::LayOutCharacters(const unsigned char* s)
+{
     int b = 0;
     int column = 0;
     int line = 0;
@@ -73,12 +85,7 @@ void cHMes::SetText(const char* source, float x, float y, int newPriority, int n
         text[b] = static_cast<char>(s[b]);
         ++b;
     }
-    cellCount = b / 2;
-    if (interval == 0) {
-        visibleCount = cellCount;
-        ShowRevealed();
-    }
-    Layout();
+    return b;
 }
 
 void cHMes::PlaceCharacter(int byteIndex, const char* character, int column, int line)

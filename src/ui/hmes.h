@@ -66,6 +66,7 @@ protected:
     virtual void MakeGlyph(cGlyphCell& cell, const char* character);
 
 private:
+    int LayOutCharacters(const unsigned char* source);
     void PlaceCharacter(int byteIndex, const char* character, int column, int line);
     void ShowRevealed();
 };
