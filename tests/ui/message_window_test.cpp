@@ -104,6 +104,26 @@ TEST_F(MessageWindowTest, ConfirmIsReportedOnlyInTheFrameItWentDown)
     GetSystemContext().joystick.buttons[0] = 0;
 }
 
+// The mouse plays no part: neither its buttons nor where its pointer stands.
+TEST_F(MessageWindowTest, TheMouseNeitherConfirmsNorStopsAConfirm)
+{
+    SystemContext& context = GetSystemContext();
+    const int pointers[][2] = { { 0, 0 }, { 300, 560 }, { 1279, 719 } };
+    for (const auto& pointer : pointers) {
+        SCOPED_TRACE(pointer[0]);
+        context.cursorX = pointer[0];
+        context.cursorY = pointer[1];
+        context.mouse.buttons[0] = plat::input::kDownBit;
+        Updates(1);
+        EXPECT_EQ(window->result, cMessageWindow::kResultNone);
+        Updates(1, { plat::input::kKeyZ });
+        EXPECT_EQ(window->result, cMessageWindow::kResultConfirm);
+        context.mouse.buttons[0] = 0;
+        Updates(1);
+    }
+    context.cursorX = context.cursorY = 0;
+}
+
 TEST_F(MessageWindowTest, SlidingInTakesFifteenFramesFromFiftyPixelsLeft)
 {
     window->SlideIn();

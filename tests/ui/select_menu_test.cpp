@@ -317,6 +317,23 @@ TEST_F(SelectMenuTest, AMenuWithoutItemsEndsAtTheFirstAnswer)
     }
 }
 
+TEST_F(SelectMenuTest, TheMouseDoesNotChoose)
+{
+    OpenActive({ "はい", "いいえ" });
+    SystemContext& context = GetSystemContext();
+    context.cursorX = 640;
+    context.cursorY = 530; // over entry 1
+    for (int i = 0; i < 30; ++i) {
+        context.mouse.buttons[0] = i % 2 ? plat::input::kDownBit : 0;
+        Frame();
+    }
+    context.mouse.buttons[0] = 0;
+    context.cursorX = context.cursorY = 0;
+    EXPECT_EQ(menu->state, cSelectMenu::kSelect);
+    EXPECT_EQ(menu->chosen, 0);
+    EXPECT_TRUE(TakeSounds().empty());
+}
+
 TEST_F(SelectMenuTest, MoreThanFiveItemsAreRefused)
 {
     Open({ "あ", "い", "う", "え", "お", "か" });
