@@ -136,7 +136,8 @@ BENCHMARK(LoadSkinnedModel)->Unit(benchmark::kMillisecond);
 // flips the winding), followed by the post-processing steps given. Triangulate alone gives
 // unindexed triangles; the full set adds what our side does besides: joined identical
 // vertices (an indexed mesh), at most four weights a vertex and meshes split to 26 bones.
-// Neither side computes anything the other cannot; ours alone builds adjacency and parses twice.
+// Ours alone builds adjacency and the bounding sphere and parses the file twice; Assimp alone
+// changes the handedness.
 constexpr unsigned kAssimpTriangulate = aiProcess_Triangulate;
 constexpr unsigned kAssimpLikeOurs = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices
     | aiProcess_LimitBoneWeights | aiProcess_SplitByBoneCount;
