@@ -31,10 +31,10 @@ protected:
 
     dx::Font* font() { return gm().fontSlots[kFontSlot].font; }
 
-    std::vector<Draw> TextDraws() const
+    std::vector<Draw> TextDraws()
     {
         std::vector<Draw> out;
-        for (const Draw& d : const_cast<TextSprites*>(this)->log().draws)
+        for (const Draw& d : log().draws)
             if (d.fvf == kTextFvf && d.primitive == gpu::PrimitiveType::TriangleList && d.fromMemory)
                 out.push_back(d);
         return out;
