@@ -93,6 +93,17 @@ TEST_F(TextSprites, GlyphsAreRasterisedOnceAcrossFrames)
     EXPECT_EQ(TextDraws().size(), 4u);
 }
 
+TEST_F(TextSprites, GlyphsClippedAwayAreNotRasterised)
+{
+    graphicstest::MakeFontSlot(2, kGothicFace, 25);
+    dx::Font* other = gm().fontSlots[2].font;
+    const gpu::Rect rect { 0, 0, 24, 10 }; // cells advance 12: only A and B reach into it
+    ASSERT_FALSE(gpu::Failed(gm().device->BeginScene()));
+    EXPECT_EQ(other->DrawText("ABC\nDE", -1, &rect, 0, 0xFFFFFFFF), 50);
+    gm().device->EndScene();
+    EXPECT_EQ(other->glyphs().size(), 2u);
+}
+
 TEST_F(TextSprites, WithoutAFontOrShownStateNothingIsDrawn)
 {
     graphicstest::MakeTextSprite(3, 5, 10, kLine, { 0, 0, 1280, 720 }, 0xFFFFFFFF); // slot 5 has no font

@@ -147,23 +147,24 @@ int Font::LayOut(
         const size_t bytes = plat::IsCp932LeadByte(byte) ? 2 : 1;
         if (i + bytes > text.size())
             break; // a lead byte without its trail byte ends the text
-        AddCell(glyphs_.Get(text.substr(i, bytes)), x, y, rect, color, batches);
+        AddCell(text.substr(i, bytes), x, y, rect, color, batches);
         x += cell * static_cast<int>(bytes);
         i += bytes;
     }
     return lines;
 }
 
-void Font::AddCell(const CachedGlyph& glyph, int x, int y, const gpu::Rect& clip, gpu::Color color,
-    PageBatches* batches) const
+void Font::AddCell(
+    std::string_view character, int x, int y, const gpu::Rect& clip, gpu::Color color, PageBatches* batches)
 {
-    if (glyph.page < 0)
-        return;
     const int left = std::max(x, clip.left);
     const int top = std::max(y, clip.top);
     const int right = std::min(x + height_, clip.right);
     const int bottom = std::min(y + height_, clip.bottom);
     if (left >= right || top >= bottom)
+        return; // clipped away: not even rasterised
+    const CachedGlyph& glyph = glyphs_.Get(character);
+    if (glyph.page < 0)
         return;
     const auto side = static_cast<float>(glyphs_.pageSide());
     const float u0 = static_cast<float>(glyph.x + left - x) / side;

@@ -46,8 +46,9 @@ private:
 
     int LayOut(std::string_view text, const gpu::Rect& rect, uint32_t format, gpu::Color color,
         PageBatches* batches);
-    void AddCell(const CachedGlyph& glyph, int x, int y, const gpu::Rect& clip, gpu::Color color,
-        PageBatches* batches) const;
+    // One character's cell at (x, y), clipped, into the batch of its glyph's page.
+    void AddCell(std::string_view character, int x, int y, const gpu::Rect& clip, gpu::Color color,
+        PageBatches* batches);
     void Draw(const PageBatches& batches);
 
     std::unique_ptr<gpu::Device, ReleaseDevice> device_; // outlives the glyph pages
