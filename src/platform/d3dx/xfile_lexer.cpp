@@ -1,67 +1,109 @@
 #include "platform/d3dx/xfile_lexer.h"
 
+#include <array>
 #include <cstring>
 
 namespace dx::xfile {
 
 namespace {
 
-bool IsLeadByte(unsigned char c)
+enum ByteClass : uint8_t {
+    kSpace = 1,
+    kSeparator = 2,
+    kDigit = 4,
+    kNameByte = 8,
+    kLeadByte = 16,
+    kNumberByte = 32, // digits, '.', 'e', 'E'
+};
+
+constexpr std::array<uint8_t, 256> MakeByteClasses()
 {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    std::array<uint8_t, 256> classes {};
+    for (char c : { ' ', '\t', '\r', '\n', '\f', '\v' })
+        classes[static_cast<unsigned char>(c)] |= kSpace;
+    classes[';'] |= kSeparator;
+    classes[','] |= kSeparator;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] |= kDigit | kNameByte | kNumberByte;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] |= kNameByte;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] |= kNameByte;
+    for (char c : { '_', '-', '.' })
+        classes[static_cast<unsigned char>(c)] |= kNameByte;
+    for (char c : { '.', 'e', 'E' })
+        classes[static_cast<unsigned char>(c)] |= kNumberByte;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        classes[c] |= kNameByte;
+    for (int c = 0x81; c <= 0x9F; ++c)
+        classes[c] |= kLeadByte;
+    for (int c = 0xE0; c <= 0xFC; ++c)
+        classes[c] |= kLeadByte;
+    return classes;
 }
 
-bool IsNameByte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-        || c == '.' || c >= 0x80;
-}
+constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
 
-bool IsDigit(unsigned char c)
+uint8_t ClassOf(char c)
 {
-    return c >= '0' && c <= '9';
+    return kByteClasses[static_cast<unsigned char>(c)];
 }
 
 } // namespace
 
 Lexer::Lexer(const char* data, size_t size, int firstLine)
-    : data_(data)
-    , size_(size)
+    : pos_(data)
+    , end_(data + size)
     , line_(firstLine)
 {
 }
 
-const Token& Lexer::Peek()
-{
-    if (!peeked_) {
-        peek_ = Next();
-        peeked_ = true;
-    }
-    return peek_;
-}
-
 Token Lexer::Next()
 {
-    if (peeked_) {
-        peeked_ = false;
-        return peek_;
+    Skip(kSpace);
+    return LexToken();
+}
+
+Token Lexer::NextAfterSeparators()
+{
+    Skip(kSpace | kSeparator);
+    return LexToken();
+}
+
+void Lexer::Skip(uint8_t skipped)
+{
+    for (;;) {
+        while (pos_ < end_ && (ClassOf(*pos_) & skipped)) {
+            line_ += *pos_ == '\n';
+            ++pos_;
+        }
+        if (pos_ >= end_)
+            return;
+        const bool comment = *pos_ == '#' || (*pos_ == '/' && pos_ + 1 < end_ && pos_[1] == '/');
+        if (!comment)
+            return;
+        const void* newline = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
+        pos_ = newline ? static_cast<const char*>(newline) : end_;
     }
-    SkipSpaceAndComments();
-    if (pos_ >= size_)
+}
+
+Token Lexer::LexToken()
+{
+    if (pos_ >= end_)
         return Make(TokenKind::End, pos_, pos_);
-    unsigned char c = static_cast<unsigned char>(data_[pos_]);
+    const char c = *pos_;
     switch (c) {
     case '{':
-        return Make(TokenKind::OpenBrace, pos_, ++pos_);
+        return Single(TokenKind::OpenBrace);
     case '}':
-        return Make(TokenKind::CloseBrace, pos_, ++pos_);
+        return Single(TokenKind::CloseBrace);
     case '[':
-        return Make(TokenKind::OpenBracket, pos_, ++pos_);
+        return Single(TokenKind::OpenBracket);
     case ']':
-        return Make(TokenKind::CloseBracket, pos_, ++pos_);
+        return Single(TokenKind::CloseBracket);
     case ';':
     case ',':
-        return Make(TokenKind::Separator, pos_, ++pos_);
+        return Single(TokenKind::Separator);
     case '"':
         return LexString();
     case '<':
@@ -69,48 +111,31 @@ Token Lexer::Next()
     default:
         break;
     }
-    bool signedNumber = (c == '-' || c == '+') && pos_ + 1 < size_
-        && (IsDigit(static_cast<unsigned char>(data_[pos_ + 1])) || data_[pos_ + 1] == '.');
-    bool dotNumber = c == '.' && pos_ + 1 < size_ && IsDigit(static_cast<unsigned char>(data_[pos_ + 1]));
-    if (IsDigit(c) || signedNumber || dotNumber)
+    const bool hasNext = pos_ + 1 < end_;
+    const bool signedNumber
+        = (c == '-' || c == '+') && hasNext && ((ClassOf(pos_[1]) & kDigit) || pos_[1] == '.');
+    const bool dotNumber = c == '.' && hasNext && (ClassOf(pos_[1]) & kDigit);
+    if ((ClassOf(c) & kDigit) || signedNumber || dotNumber)
         return LexNumber();
     if (c == '.')
-        return Make(TokenKind::Dot, pos_, ++pos_);
-    if (IsNameByte(c))
+        return Single(TokenKind::Dot);
+    if (ClassOf(c) & kNameByte)
         return LexName();
-    return Make(TokenKind::Invalid, pos_, ++pos_);
-}
-
-void Lexer::SkipSpaceAndComments()
-{
-    while (pos_ < size_) {
-        char c = data_[pos_];
-        bool comment = c == '#' || (c == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/');
-        if (comment) {
-            while (pos_ < size_ && data_[pos_] != '\n')
-                ++pos_;
-            continue;
-        }
-        if (c == '\n')
-            ++line_;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v')
-            return;
-        ++pos_;
-    }
+    return Single(TokenKind::Invalid);
 }
 
 Token Lexer::LexName()
 {
-    size_t start = pos_;
-    while (pos_ < size_) {
-        unsigned char c = static_cast<unsigned char>(data_[pos_]);
-        if (IsLeadByte(c)) {
-            if (pos_ + 1 >= size_ || data_[pos_ + 1] == '\0')
-                return Make(TokenKind::Invalid, start, size_);
+    const char* start = pos_;
+    while (pos_ < end_) {
+        const uint8_t cls = ClassOf(*pos_);
+        if (cls & kLeadByte) {
+            if (pos_ + 1 >= end_ || pos_[1] == '\0')
+                return Make(TokenKind::Invalid, start, end_);
             pos_ += 2;
             continue;
         }
-        if (!IsNameByte(c))
+        if (!(cls & kNameByte))
             break;
         ++pos_;
     }
@@ -119,13 +144,13 @@ Token Lexer::LexName()
 
 Token Lexer::LexNumber()
 {
-    size_t start = pos_;
-    if (data_[pos_] == '-' || data_[pos_] == '+')
+    const char* start = pos_;
+    if (*pos_ == '-' || *pos_ == '+')
         ++pos_;
-    while (pos_ < size_) {
-        char c = data_[pos_];
-        bool exponentSign = (c == '-' || c == '+') && (data_[pos_ - 1] == 'e' || data_[pos_ - 1] == 'E');
-        if (!IsDigit(static_cast<unsigned char>(c)) && c != '.' && c != 'e' && c != 'E' && !exponentSign)
+    while (pos_ < end_) {
+        const char c = *pos_;
+        const bool exponentSign = (c == '-' || c == '+') && (pos_[-1] == 'e' || pos_[-1] == 'E');
+        if (!(ClassOf(c) & kNumberByte) && !exponentSign)
             break;
         ++pos_;
     }
@@ -134,9 +159,9 @@ Token Lexer::LexNumber()
 
 Token Lexer::LexString()
 {
-    size_t start = ++pos_;
-    while (pos_ < size_) {
-        unsigned char c = static_cast<unsigned char>(data_[pos_]);
+    const char* start = ++pos_;
+    while (pos_ < end_) {
+        const char c = *pos_;
         if (c == '"') {
             Token t = Make(TokenKind::String, start, pos_);
             ++pos_;
@@ -144,8 +169,8 @@ Token Lexer::LexString()
         }
         if (c == '\0' || c == '\n')
             break;
-        if (IsLeadByte(c)) {
-            if (pos_ + 1 >= size_ || data_[pos_ + 1] == '\0')
+        if (ClassOf(c) & kLeadByte) {
+            if (pos_ + 1 >= end_ || pos_[1] == '\0')
                 break;
             pos_ += 2;
             continue;
@@ -157,22 +182,24 @@ Token Lexer::LexString()
 
 Token Lexer::LexGuid()
 {
-    size_t start = pos_++;
-    while (pos_ < size_ && data_[pos_] != '>' && data_[pos_] != '\n')
+    const char* start = pos_++;
+    while (pos_ < end_ && *pos_ != '>' && *pos_ != '\n')
         ++pos_;
-    if (pos_ >= size_ || data_[pos_] != '>')
+    if (pos_ >= end_ || *pos_ != '>')
         return Make(TokenKind::Invalid, start, pos_);
     ++pos_;
     return Make(TokenKind::Guid, start, pos_);
 }
 
-Token Lexer::Make(TokenKind kind, size_t start, size_t end) const
+Token Lexer::Single(TokenKind kind)
 {
-    Token t;
-    t.kind = kind;
-    t.text = std::string_view(data_ + start, end - start);
-    t.line = line_;
-    return t;
+    const char* start = pos_++;
+    return Make(kind, start, pos_);
+}
+
+Token Lexer::Make(TokenKind kind, const char* start, const char* end) const
+{
+    return Token { kind, std::string_view(start, static_cast<size_t>(end - start)), line_ };
 }
 
 bool CheckTextHeader(const char* data, size_t size, std::string* error)

@@ -1,8 +1,8 @@
 #include "platform/d3dx/xfile_document.h"
 #include "platform/d3dx/xfile_lexer.h"
+#include "platform/d3dx/xfile_number.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -43,7 +43,6 @@ private:
     bool Fail(const std::string& message);
     bool FailAt(const Token& t, const std::string& message);
 
-    void SkipSeparators();
     bool ReadNumber(Token* t);
     bool ReadUint(uint32_t* v);
     bool ReadFloat(float* v);
@@ -104,16 +103,9 @@ bool Parser::FailAt(const Token& t, const std::string& message)
     return Fail(message + " (found \"" + std::string(t.text.substr(0, 32)) + "\")");
 }
 
-void Parser::SkipSeparators()
-{
-    while (lex_.Peek().kind == TokenKind::Separator)
-        lex_.Next();
-}
-
 bool Parser::ReadNumber(Token* t)
 {
-    SkipSeparators();
-    *t = lex_.Next();
+    *t = lex_.NextAfterSeparators();
     line_ = t->line;
     return t->kind == TokenKind::Number || FailAt(*t, "number expected");
 }
@@ -123,11 +115,7 @@ bool Parser::ReadUint(uint32_t* v)
     Token t;
     if (!ReadNumber(&t))
         return false;
-    auto end = t.text.data() + t.text.size();
-    auto [ptr, ec] = std::from_chars(t.text.data(), end, *v);
-    if (ec != std::errc() || ptr != end)
-        return FailAt(t, "non-negative integer expected");
-    return true;
+    return ParseUint(t.text, v) || FailAt(t, "non-negative integer expected");
 }
 
 bool Parser::ReadFloat(float* v)
@@ -135,20 +123,12 @@ bool Parser::ReadFloat(float* v)
     Token t;
     if (!ReadNumber(&t))
         return false;
-    const char* begin = t.text.data();
-    const char* end = begin + t.text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, *v);
-    if (ec != std::errc() || ptr != end || !std::isfinite(*v))
-        return FailAt(t, "number expected");
-    return true;
+    return ParseFloat(t.text, v) || FailAt(t, "number expected");
 }
 
 bool Parser::ReadString(std::string* s)
 {
-    SkipSeparators();
-    Token t = lex_.Next();
+    Token t = lex_.NextAfterSeparators();
     line_ = t.line;
     if (t.kind != TokenKind::String)
         return FailAt(t, "quoted string expected");
@@ -255,8 +235,7 @@ bool Parser::ReadReference(std::string* name)
 
 Parser::Member Parser::NextMember(Token* type, std::string* reference)
 {
-    SkipSeparators();
-    Token t = lex_.Next();
+    Token t = lex_.NextAfterSeparators();
     line_ = t.line;
     switch (t.kind) {
     case TokenKind::CloseBrace:
