@@ -1,55 +1,8 @@
 #include "platform/d3dx/xfile_lexer.h"
 
-#include <array>
 #include <cstring>
 
 namespace dx::xfile {
-
-namespace {
-
-enum ByteClass : uint8_t {
-    kSpace = 1,
-    kSeparator = 2,
-    kDigit = 4,
-    kNameByte = 8,
-    kLeadByte = 16,
-    kNumberByte = 32, // digits, '.', 'e', 'E'
-};
-
-constexpr std::array<uint8_t, 256> MakeByteClasses()
-{
-    std::array<uint8_t, 256> classes {};
-    for (char c : { ' ', '\t', '\r', '\n', '\f', '\v' })
-        classes[static_cast<unsigned char>(c)] |= kSpace;
-    classes[';'] |= kSeparator;
-    classes[','] |= kSeparator;
-    for (int c = '0'; c <= '9'; ++c)
-        classes[c] |= kDigit | kNameByte | kNumberByte;
-    for (int c = 'a'; c <= 'z'; ++c)
-        classes[c] |= kNameByte;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        classes[c] |= kNameByte;
-    for (char c : { '_', '-', '.' })
-        classes[static_cast<unsigned char>(c)] |= kNameByte;
-    for (char c : { '.', 'e', 'E' })
-        classes[static_cast<unsigned char>(c)] |= kNumberByte;
-    for (int c = 0x80; c <= 0xFF; ++c)
-        classes[c] |= kNameByte;
-    for (int c = 0x81; c <= 0x9F; ++c)
-        classes[c] |= kLeadByte;
-    for (int c = 0xE0; c <= 0xFC; ++c)
-        classes[c] |= kLeadByte;
-    return classes;
-}
-
-constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
-
-uint8_t ClassOf(char c)
-{
-    return kByteClasses[static_cast<unsigned char>(c)];
-}
-
-} // namespace
 
 Lexer::Lexer(const char* data, size_t size, int firstLine)
     : pos_(data)
@@ -68,23 +21,6 @@ Token Lexer::NextAfterSeparators()
 {
     Skip(kSpace | kSeparator);
     return LexToken();
-}
-
-void Lexer::Skip(uint8_t skipped)
-{
-    for (;;) {
-        while (pos_ < end_ && (ClassOf(*pos_) & skipped)) {
-            line_ += *pos_ == '\n';
-            ++pos_;
-        }
-        if (pos_ >= end_)
-            return;
-        const bool comment = *pos_ == '#' || (*pos_ == '/' && pos_ + 1 < end_ && pos_[1] == '/');
-        if (!comment)
-            return;
-        const void* newline = std::memchr(pos_, '\n', static_cast<size_t>(end_ - pos_));
-        pos_ = newline ? static_cast<const char*>(newline) : end_;
-    }
 }
 
 Token Lexer::LexToken()
@@ -127,34 +63,40 @@ Token Lexer::LexToken()
 Token Lexer::LexName()
 {
     const char* start = pos_;
-    while (pos_ < end_) {
-        const uint8_t cls = ClassOf(*pos_);
+    const char* p = start;
+    while (p < end_) {
+        const uint8_t cls = ClassOf(*p);
         if (cls & kLeadByte) {
-            if (pos_ + 1 >= end_ || pos_[1] == '\0')
+            if (p + 1 >= end_ || p[1] == '\0') {
+                pos_ = p;
                 return Make(TokenKind::Invalid, start, end_);
-            pos_ += 2;
+            }
+            p += 2;
             continue;
         }
         if (!(cls & kNameByte))
             break;
-        ++pos_;
+        ++p;
     }
-    return Make(TokenKind::Name, start, pos_);
+    pos_ = p;
+    return Make(TokenKind::Name, start, p);
 }
 
 Token Lexer::LexNumber()
 {
     const char* start = pos_;
-    if (*pos_ == '-' || *pos_ == '+')
-        ++pos_;
-    while (pos_ < end_) {
-        const char c = *pos_;
-        const bool exponentSign = (c == '-' || c == '+') && (pos_[-1] == 'e' || pos_[-1] == 'E');
+    const char* p = start;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (p < end_) {
+        const char c = *p;
+        const bool exponentSign = (c == '-' || c == '+') && (p[-1] == 'e' || p[-1] == 'E');
         if (!(ClassOf(c) & kNumberByte) && !exponentSign)
             break;
-        ++pos_;
+        ++p;
     }
-    return Make(TokenKind::Number, start, pos_);
+    pos_ = p;
+    return Make(TokenKind::Number, start, p);
 }
 
 Token Lexer::LexString()
@@ -195,11 +137,6 @@ Token Lexer::Single(TokenKind kind)
 {
     const char* start = pos_++;
     return Make(kind, start, pos_);
-}
-
-Token Lexer::Make(TokenKind kind, const char* start, const char* end) const
-{
-    return Token { kind, std::string_view(start, static_cast<size_t>(end - start)), line_ };
 }
 
 bool CheckTextHeader(const char* data, size_t size, std::string* error)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,58 @@ struct Token {
     int line = 0;
 };
 
+// A number token of the plain form: an optional '-', then digits with at most one point, 19
+// digits at most. Its value is mantissa x 10^exponent.
+struct PlainNumber {
+    Token token;
+    bool negative = false;
+    bool point = false;
+    uint64_t mantissa = 0; // the digits, the point left out
+    int exponent = 0; // minus the count of digits after the point
+};
+
+enum ByteClass : uint8_t {
+    kSpace = 1,
+    kSeparator = 2,
+    kDigit = 4,
+    kNameByte = 8,
+    kLeadByte = 16,
+    kNumberByte = 32, // digits, '.', 'e', 'E': bytes that continue a number token
+};
+
+constexpr std::array<uint8_t, 256> MakeByteClasses()
+{
+    std::array<uint8_t, 256> classes {};
+    for (char c : { ' ', '\t', '\r', '\n', '\f', '\v' })
+        classes[static_cast<unsigned char>(c)] |= kSpace;
+    classes[';'] |= kSeparator;
+    classes[','] |= kSeparator;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] |= kDigit | kNameByte | kNumberByte;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] |= kNameByte;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] |= kNameByte;
+    for (char c : { '_', '-', '.' })
+        classes[static_cast<unsigned char>(c)] |= kNameByte;
+    for (char c : { '.', 'e', 'E' })
+        classes[static_cast<unsigned char>(c)] |= kNumberByte;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        classes[c] |= kNameByte;
+    for (int c = 0x81; c <= 0x9F; ++c)
+        classes[c] |= kLeadByte;
+    for (int c = 0xE0; c <= 0xFC; ++c)
+        classes[c] |= kLeadByte;
+    return classes;
+}
+
+inline constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
+
+inline uint8_t ClassOf(char c)
+{
+    return kByteClasses[static_cast<unsigned char>(c)];
+}
+
 // Splits the body of a text X file (after its 16-byte header) into tokens in one pass, each
 // a view of the bytes. Never reads past the given bytes: an unterminated string or a
 // double-byte lead byte at the very end gives an Invalid token. Names are byte strings;
@@ -39,6 +93,9 @@ public:
     Token Next();
     // The next token that is not a separator: the separators before it are skipped.
     Token NextAfterSeparators();
+    // The number after any separators when it is plain (the parser's common case, kept inline):
+    // true with it read; false with only the separators read, for Next to take the token.
+    bool NextPlainNumber(PlainNumber* number);
     // Bytes not yet read: a bound for counts read from the file.
     size_t Remaining() const { return static_cast<size_t>(end_ - pos_); }
 
@@ -64,5 +121,60 @@ private:
 bool CheckTextHeader(const char* data, size_t size, std::string* error);
 
 inline constexpr size_t kHeaderSize = 16;
+
+inline void Lexer::Skip(uint8_t skipped)
+{
+    const char* p = pos_;
+    int line = line_;
+    for (;;) {
+        while (p < end_ && (ClassOf(*p) & skipped)) {
+            line += *p == '\n';
+            ++p;
+        }
+        const bool comment = p < end_ && (*p == '#' || (*p == '/' && p + 1 < end_ && p[1] == '/'));
+        if (!comment)
+            break;
+        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end_ - p));
+        p = newline ? static_cast<const char*>(newline) : end_;
+    }
+    pos_ = p;
+    line_ = line;
+}
+
+inline bool Lexer::NextPlainNumber(PlainNumber* number)
+{
+    Skip(kSpace | kSeparator);
+    const char* p = pos_;
+    const bool negative = p < end_ && *p == '-';
+    p += negative;
+    const char* digits = p;
+    uint64_t mantissa = 0;
+    for (; p < end_ && (ClassOf(*p) & kDigit); ++p)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    int exponent = 0;
+    const bool point = p < end_ && *p == '.';
+    if (point) {
+        const char* fraction = ++p;
+        for (; p < end_ && (ClassOf(*p) & kDigit); ++p)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        exponent = -static_cast<int>(p - fraction);
+    }
+    const ptrdiff_t count = p - digits - point;
+    if (count == 0 || count > 19 || (p < end_ && (ClassOf(*p) & kNumberByte)))
+        return false;
+    const char* start = pos_;
+    pos_ = p;
+    number->token = Make(TokenKind::Number, start, p);
+    number->negative = negative;
+    number->point = point;
+    number->mantissa = mantissa;
+    number->exponent = exponent;
+    return true;
+}
+
+inline Token Lexer::Make(TokenKind kind, const char* start, const char* end) const
+{
+    return Token { kind, std::string_view(start, static_cast<size_t>(end - start)), line_ };
+}
 
 } // namespace dx::xfile

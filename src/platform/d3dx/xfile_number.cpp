@@ -19,15 +19,19 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Reads digits into *mantissa; false when there are too many to hold.
-bool AccumulateDigits(const char** p, const char* end, uint64_t* mantissa, int* digits)
+// Reads digits from p into *mantissa; the end of them, or null when there are too many to hold.
+const char* AccumulateDigits(const char* p, const char* end, uint64_t* mantissa, int* digits)
 {
-    for (; *p != end && IsDigit(**p); ++*p) {
-        if (++*digits > kMaxDigits)
-            return false;
-        *mantissa = *mantissa * 10 + static_cast<uint64_t>(**p - '0');
+    uint64_t m = *mantissa;
+    int n = *digits;
+    for (; p != end && IsDigit(*p); ++p) {
+        if (++n > kMaxDigits)
+            return nullptr;
+        m = m * 10 + static_cast<uint64_t>(*p - '0');
     }
-    return true;
+    *mantissa = m;
+    *digits = n;
+    return p;
 }
 
 // Sign, digits, point, digits, optional exponent: the decimal as mantissa x 10^exponent.
@@ -40,11 +44,11 @@ bool SplitDecimal(std::string_view text, bool* negative, uint64_t* mantissa, int
     if (p != end && (*p == '-' || *p == '+'))
         ++p;
     int digits = 0;
-    if (!AccumulateDigits(&p, end, mantissa, &digits))
+    if (!(p = AccumulateDigits(p, end, mantissa, &digits)))
         return false;
     if (p != end && *p == '.') {
         const char* fraction = ++p;
-        if (!AccumulateDigits(&p, end, mantissa, &digits))
+        if (!(p = AccumulateDigits(p, end, mantissa, &digits)))
             return false;
         *exponent = -static_cast<int>(p - fraction);
     }
@@ -65,11 +69,23 @@ bool SplitDecimal(std::string_view text, bool* negative, uint64_t* mantissa, int
     return p == end;
 }
 
+bool ExactFloat(std::string_view text, float* value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, *value);
+    return ec == std::errc() && ptr == end && std::isfinite(*value);
+}
+
+} // namespace
+
 // Mantissa and exponent within what a double holds exactly give a correctly rounded double
 // in one operation. Narrowing it to float rounds correctly unless the double lies exactly
 // halfway between two floats (its 29 bits below float precision are 1 followed by zeros);
 // there the double's own rounding may have decided the tie, so the exact path must.
-bool FastFloat(bool negative, uint64_t mantissa, int exponent, float* value)
+bool DecimalToFloat(bool negative, uint64_t mantissa, int exponent, float* value)
 {
     if (mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower)
         return false;
@@ -83,18 +99,6 @@ bool FastFloat(bool negative, uint64_t mantissa, int exponent, float* value)
     *value = negative ? -f : f;
     return true;
 }
-
-bool ExactFloat(std::string_view text, float* value)
-{
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, *value);
-    return ec == std::errc() && ptr == end && std::isfinite(*value);
-}
-
-} // namespace
 
 bool ParseUint(std::string_view text, uint32_t* value)
 {
@@ -117,7 +121,7 @@ bool ParseFloat(std::string_view text, float* value)
     bool negative = false;
     uint64_t mantissa = 0;
     int exponent = 0;
-    if (SplitDecimal(text, &negative, &mantissa, &exponent) && FastFloat(negative, mantissa, exponent, value))
+    if (SplitDecimal(text, &negative, &mantissa, &exponent) && DecimalToFloat(negative, mantissa, exponent, value))
         return true;
     return ExactFloat(text, value);
 }

@@ -13,4 +13,8 @@ bool ParseUint(std::string_view text, uint32_t* value);
 // a fast exact path, everything else the library's conversion.
 bool ParseFloat(std::string_view text, float* value);
 
+// mantissa x 10^exponent as a float, rounded to nearest, when the fast exact path can decide
+// it (mantissa below 2^53, exponent within 22 either way, not on a tie between two floats).
+bool DecimalToFloat(bool negative, uint64_t mantissa, int exponent, float* value);
+
 } // namespace dx::xfile

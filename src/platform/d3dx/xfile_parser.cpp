@@ -112,6 +112,14 @@ bool Parser::ReadNumber(Token* t)
 
 bool Parser::ReadUint(uint32_t* v)
 {
+    PlainNumber n;
+    if (lex_.NextPlainNumber(&n)) {
+        line_ = n.token.line;
+        if (n.negative || n.point || n.mantissa > UINT32_MAX)
+            return FailAt(n.token, "non-negative integer expected");
+        *v = static_cast<uint32_t>(n.mantissa);
+        return true;
+    }
     Token t;
     if (!ReadNumber(&t))
         return false;
@@ -120,6 +128,11 @@ bool Parser::ReadUint(uint32_t* v)
 
 bool Parser::ReadFloat(float* v)
 {
+    PlainNumber n;
+    if (lex_.NextPlainNumber(&n)) {
+        line_ = n.token.line;
+        return DecimalToFloat(n.negative, n.mantissa, n.exponent, v) || ParseFloat(n.token.text, v);
+    }
     Token t;
     if (!ReadNumber(&t))
         return false;
