@@ -15,7 +15,6 @@ constexpr const char* kCursorSe = "se/se_kagemusica_system27.ogg";
 constexpr const char kQuitQuestion[] = "ゲームを終了しますか？";
 constexpr const char kYes[] = "はい";
 constexpr const char kNo[] = "いいえ";
-constexpr int kSlideDistance = 50;
 constexpr int kCursorGlideFrames = 10;
 constexpr int kEntriesBelowCentre = 100;
 constexpr int kEntrySpacing = 60;
@@ -89,10 +88,7 @@ void cTitleScene::ShowEntries()
         cCharLayer& layer = EntryLayer(entry);
         const float x = static_cast<float>(CentredX(TextureWidth(layerTextures[kFirstEntryLayer + entry])));
         const float y = static_cast<float>(top + kEntrySpacing * entry);
-        layer.SetPosition(x - kSlideDistance, y);
-        layer.Show();
-        layer.MoveTo(x, y, cCharLayer::kSlideFrames);
-        layer.StartFade(0, 255, cCharLayer::kSlideFrames);
+        layer.SlideInTo(x, y);
     }
 }
 

@@ -159,10 +159,7 @@ void cBattleInfo::Update()
 
 void cBattleInfo::BandIn()
 {
-    band.SetPosition(homes[0][0] + kBandDistance, homes[0][1]);
-    band.MoveTo(homes[0][0], homes[0][1], kSlideFrames);
-    band.StartFade(0, 255, kSlideFrames);
-    band.Show();
+    band.SlideInTo(homes[0][0], homes[0][1], kSlideFrames, -kBandDistance);
     backdrop.StartFade(0, kBackdropAlpha, kSlideFrames);
     backdrop.Show();
     state = kBandIn;
@@ -170,10 +167,7 @@ void cBattleInfo::BandIn()
 
 void cBattleInfo::MessageIn()
 {
-    message.SetPosition(homes[1][0], homes[1][1]);
-    message.SlideInFrom(homes[1][0] + kMessageDistance, homes[1][1]);
-    message.StartFade(0, 255, kSlideFrames);
-    message.Show();
+    message.SlideInTo(homes[1][0], homes[1][1], kSlideFrames, -kMessageDistance);
     state = kMessageIn;
 }
 
@@ -181,18 +175,14 @@ void cBattleInfo::HoldThenMessageOut()
 {
     if (holdCounter++ <= kHoldCount)
         return;
-    message.SetPosition(homes[1][0], homes[1][1]);
-    message.MoveTo(homes[1][0] - kMessageDistance, homes[1][1], kSlideFrames);
-    message.StartFade(255, 0, kSlideFrames);
+    message.SlideOutFrom(homes[1][0], homes[1][1], kSlideFrames, kMessageDistance);
     holdCounter = 0;
     state = kMessageOut;
 }
 
 void cBattleInfo::BandOut()
 {
-    band.SetPosition(homes[0][0], homes[0][1]);
-    band.MoveTo(homes[0][0] - kBandDistance, homes[0][1], kSlideFrames);
-    band.StartFade(255, 0, kSlideFrames);
+    band.SlideOutFrom(homes[0][0], homes[0][1], kSlideFrames, kBandDistance);
     backdrop.StartFade(kBackdropAlpha, 0, kSlideFrames);
     state = kBandOut;
 }

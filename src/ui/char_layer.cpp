@@ -75,6 +75,21 @@ void cCharLayer::SlideInFrom(float x, float y)
     MoveTo(homeX, homeY, kSlideFrames);
 }
 
+void cCharLayer::SlideInTo(float x, float y, int frames, float distance)
+{
+    SetPosition(x - distance, y);
+    MoveTo(x, y, frames);
+    StartFade(0, 255, frames);
+    Show();
+}
+
+void cCharLayer::SlideOutFrom(float x, float y, int frames, float distance)
+{
+    SetPosition(x, y);
+    MoveTo(x - distance, y, frames);
+    StartFade(255, 0, frames);
+}
+
 bool cCharLayer::StepTweens()
 {
     bool ran = StepTween(fadeTween, &cCharLayer::AddAlpha, &cCharLayer::SetAlpha);

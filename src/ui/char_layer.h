@@ -20,6 +20,7 @@ struct LayerTween {
 class cCharLayer : public cObj2D {
 public:
     static constexpr std::int32_t kSlideFrames = 15;
+    static constexpr float kSlideDistance = 50.0f;
 
     cCharLayer() { ResetTweens(); }
 
@@ -36,6 +37,13 @@ public:
     void MoveTo(float x, float y, int frames);
     // Jumps to (x, y) and glides back to the present position over 15 frames.
     void SlideInFrom(float x, float y);
+    // The way windows and menus come and go: placed `distance` pixels left of its home
+    // (x, y), shown, and moved home over `frames` frames while fading in from 0 to 255. A
+    // negative distance comes in from the right.
+    void SlideInTo(float x, float y, int frames = kSlideFrames, float distance = kSlideDistance);
+    // Placed at its home (x, y) and moved `distance` pixels to the left over `frames` frames
+    // while fading out from 255 to 0; shown or hidden as it was.
+    void SlideOutFrom(float x, float y, int frames = kSlideFrames, float distance = kSlideDistance);
     // One frame of every tween; true when any of them ran.
     bool StepTweens();
 

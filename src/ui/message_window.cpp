@@ -15,8 +15,6 @@ const MessageWindowRow kMessageWindowTable[kMessageWindowButtons] = {
 
 namespace {
 
-constexpr float kSlideDistance = 50.0f;
-constexpr int kSlideFrames = cCharLayer::kSlideFrames;
 constexpr std::int32_t kSecondArchive = 1;
 
 } // namespace
@@ -101,10 +99,7 @@ void cMessageWindow::StartSlideIn()
         cCharLayer& layer = buttons[i].layer;
         if (!layer.HasSprite())
             continue;
-        layer.SetPosition(homes[i][0] - kSlideDistance, homes[i][1]);
-        layer.MoveTo(homes[i][0], homes[i][1], kSlideFrames);
-        layer.StartFade(0, 255, kSlideFrames);
-        layer.Show();
+        layer.SlideInTo(homes[i][0], homes[i][1]);
     }
 }
 
@@ -115,9 +110,7 @@ void cMessageWindow::StartSlideOut()
         cCharLayer& layer = buttons[i].layer;
         if (!layer.HasSprite())
             continue;
-        layer.SetPosition(homes[i][0], homes[i][1]);
-        layer.MoveTo(homes[i][0] - kSlideDistance, homes[i][1], kSlideFrames);
-        layer.StartFade(255, 0, kSlideFrames);
+        layer.SlideOutFrom(homes[i][0], homes[i][1]);
         layer.Show();
     }
     text.Hide();

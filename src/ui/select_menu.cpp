@@ -15,7 +15,6 @@ constexpr std::uint32_t kCursorColor = 0xFF53DF53u;
 constexpr std::uint32_t kLabelColor = 0xFFFFFFFFu;
 constexpr std::uint32_t kChosenLabelColor = 0xFF00FF00u;
 constexpr std::uint32_t kOtherLabelColor = 0xFF808080u;
-constexpr float kSlideDistance = 50.0f;
 constexpr int kFadeStepFrames = cCharLayer::kSlideFrames;
 constexpr int kGlideSteps = 10;
 constexpr std::int32_t kCurveMode = 0;
@@ -142,11 +141,7 @@ bool cSelectMenu::Update()
 void cSelectMenu::SlideIn()
 {
     for (int i = 0; i < count; ++i) {
-        cCharLayer& entry = entries[i];
-        entry.SetPosition(homes[i][0] - kSlideDistance, homes[i][1]);
-        entry.MoveTo(homes[i][0], homes[i][1], kFadeStepFrames);
-        entry.StartFade(0, 255, kFadeStepFrames);
-        entry.Show();
+        entries[i].SlideInTo(homes[i][0], homes[i][1]);
     }
     state = kReady;
 }
@@ -247,10 +242,7 @@ void cSelectMenu::Leave()
     for (int i = 0; i < count; ++i) {
         if (i == chosen)
             continue;
-        cCharLayer& entry = entries[i];
-        entry.SetPosition(homes[i][0], homes[i][1]);
-        entry.MoveTo(homes[i][0] - kSlideDistance, homes[i][1], kFadeStepFrames);
-        entry.StartFade(255, 0, kFadeStepFrames);
+        entries[i].SlideOutFrom(homes[i][0], homes[i][1]);
         labels[i].Hide();
         labels[i].Update();
     }

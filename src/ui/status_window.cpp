@@ -17,8 +17,6 @@ constexpr int kBarY = 32;
 constexpr int kBarSpacing = 28;
 constexpr int kFramePriority = 9002; // + k; the bar below it
 constexpr int kBarPriority = 9001;
-constexpr float kSlideDistance = 50.0f;
-constexpr int kSlideInFrames = cCharLayer::kSlideFrames;
 constexpr int kSlideOutFrames = 10;
 constexpr int kDigitStep = 10; // pixels per digit of a maximum counter
 
@@ -207,18 +205,16 @@ void cStatusWindow::StartSlideIn()
         cCharLayer& layer = layers[i];
         layer.offset[0] = origin[0];
         layer.offset[1] = origin[1];
-        layer.SetPosition(homes[i][0] - kSlideDistance, homes[i][1]);
-        layer.MoveTo(homes[i][0], homes[i][1], kSlideInFrames);
-        layer.StartFade(0, 255, kSlideInFrames);
-        layer.Show();
+        layer.SlideInTo(homes[i][0], homes[i][1]);
     }
 }
 
-// The panel, frames and bars glide out; the numbers and slashes go at once.
+// The panel, frames and bars glide out from where they stand, quicker than they came in;
+// the numbers and slashes go at once.
 void cStatusWindow::StartSlideOut()
 {
     for (int i = 0; i < kLayerCount; ++i) {
-        layers[i].MoveTo(homes[i][0] - kSlideDistance, homes[i][1], kSlideOutFrames);
+        layers[i].MoveTo(homes[i][0] - cCharLayer::kSlideDistance, homes[i][1], kSlideOutFrames);
         layers[i].StartFade(255, 0, kSlideOutFrames);
     }
     for (cNumberSprite2D& counter : counters)

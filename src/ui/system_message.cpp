@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float kSlideDistance = 50.0f;
 constexpr int kSlideFrames = cCharLayer::kSlideFrames;
 constexpr int kTextSize = 25;
 constexpr std::uint32_t kTextColor = 0xFFFFFFFFu;
@@ -66,20 +65,15 @@ void cSystemMessage::SetOffset(float x, float y)
 void cSystemMessage::Open()
 {
     dim.StartFade(0, kDimAlpha, kSlideFrames);
-    window.SetPosition(position[0] - kSlideDistance, position[1]);
-    window.MoveTo(position[0], position[1], kSlideFrames);
-    window.StartFade(0, 255, kSlideFrames);
+    window.SlideInTo(position[0], position[1]);
     dim.Show();
-    window.Show();
     text.Hide();
 }
 
 void cSystemMessage::Close()
 {
     dim.StartFade(kDimAlpha, 0, kSlideFrames);
-    window.SetPosition(position[0], position[1]);
-    window.MoveTo(position[0] - kSlideDistance, position[1], kSlideFrames);
-    window.StartFade(255, 0, kSlideFrames);
+    window.SlideOutFrom(position[0], position[1]);
     text.Hide();
 }
 

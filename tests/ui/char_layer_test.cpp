@@ -153,6 +153,67 @@ TEST_F(CharLayerTest, SlideInJumpsAsideAndGlidesBackInFifteenFrames)
     EXPECT_EQ(layer.position[1], 200.0f);
 }
 
+struct SlideCase {
+    const char* name;
+    int frames;
+    float distance;
+};
+
+class CharLayerSlideTest : public CharLayerTest, public testing::WithParamInterface<SlideCase> { };
+
+// Each slide starts away from its end, so a wrong side or a missing first placement shows.
+TEST_P(CharLayerSlideTest, SlideInComesFromAsideShownAndEndsOpaqueAtHome)
+{
+    const SlideCase c = GetParam();
+    layer.Hide();
+    layer.SetPosition(7, 9);
+    layer.SlideInTo(300, 200, c.frames, c.distance);
+    EXPECT_TRUE(layer.shown);
+    EXPECT_EQ(layer.position[0], 300 - c.distance);
+    EXPECT_EQ(layer.position[1], 200.0f);
+    EXPECT_EQ(layer.alphaByte, 0);
+    for (int i = 0; i < c.frames; ++i)
+        EXPECT_TRUE(layer.StepTweens()) << "step " << i + 1;
+    EXPECT_FALSE(layer.StepTweens());
+    EXPECT_EQ(layer.position[0], 300.0f);
+    EXPECT_EQ(layer.position[1], 200.0f);
+    EXPECT_EQ(layer.alphaByte, 255);
+}
+
+TEST_P(CharLayerSlideTest, SlideOutLeavesFromHomeAndEndsTransparentAside)
+{
+    const SlideCase c = GetParam();
+    layer.Hide();
+    layer.SetPosition(7, 9);
+    layer.SlideOutFrom(300, 200, c.frames, c.distance);
+    EXPECT_FALSE(layer.shown);
+    EXPECT_EQ(layer.position[0], 300.0f);
+    EXPECT_EQ(layer.alphaByte, 255);
+    for (int i = 0; i < c.frames; ++i)
+        EXPECT_TRUE(layer.StepTweens()) << "step " << i + 1;
+    EXPECT_FALSE(layer.StepTweens());
+    EXPECT_EQ(layer.position[0], 300 - c.distance);
+    EXPECT_EQ(layer.position[1], 200.0f);
+    EXPECT_EQ(layer.alphaByte, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slides, CharLayerSlideTest,
+    testing::Values(SlideCase { "FromTheLeft", cCharLayer::kSlideFrames, cCharLayer::kSlideDistance },
+        SlideCase { "Quicker", 10, cCharLayer::kSlideDistance }, SlideCase { "FromTheRight", 15, -450.0f }),
+    [](const testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CharLayerTest, ASlideByDefaultTakesFifteenFramesOverFiftyPixels)
+{
+    layer.SlideInTo(300, 200);
+    EXPECT_EQ(layer.position[0], 250.0f);
+    EXPECT_EQ(layer.pathLeft, 15);
+    EXPECT_EQ(layer.fadeTween.frames, 15);
+    layer.SlideOutFrom(300, 200);
+    EXPECT_EQ(layer.pathTarget[0], 250.0f);
+    EXPECT_EQ(layer.pathLeft, 15);
+    EXPECT_EQ(layer.fadeTween.frames, 15);
+}
+
 TEST_F(CharLayerTest, ScaleRotationAndReferenceSnapToTheirTargets)
 {
     layer.StartScale(1.0f, 2.0f, 3);
