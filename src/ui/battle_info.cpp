@@ -42,10 +42,7 @@ void Centre(cCharLayer& layer, float w, float h, float home[4])
     const SystemContext& context = GetSystemContext();
     layer.SetPosition(static_cast<float>(context.screenWidth / 2 - static_cast<int>(w) / 2),
         static_cast<float>(context.screenHeight / 2 - static_cast<int>(h) / 2));
-    home[0] = layer.position[0];
-    home[1] = layer.position[1];
-    home[2] = layer.position[2];
-    home[3] = 1.0f;
+    layer.StoreHome(home);
 }
 
 float Width(const TextureHandle* t)

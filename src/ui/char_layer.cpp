@@ -90,6 +90,14 @@ void cCharLayer::SlideOutFrom(float x, float y, int frames, float distance)
     StartFade(255, 0, frames);
 }
 
+void cCharLayer::StoreHome(float home[4]) const
+{
+    home[0] = position[0];
+    home[1] = position[1];
+    home[2] = position[2];
+    home[3] = 1.0f;
+}
+
 bool cCharLayer::StepTweens()
 {
     bool ran = StepTween(fadeTween, &cCharLayer::AddAlpha, &cCharLayer::SetAlpha);

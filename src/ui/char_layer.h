@@ -44,6 +44,8 @@ public:
     // Placed at its home (x, y) and moved `distance` pixels to the left over `frames` frames
     // while fading out from 255 to 0; shown or hidden as it was.
     void SlideOutFrom(float x, float y, int frames = kSlideFrames, float distance = kSlideDistance);
+    // The present position as the home the slides start from or end at: x, y, z and 1.
+    void StoreHome(float home[4]) const;
     // One frame of every tween; true when any of them ran.
     bool StepTweens();
 

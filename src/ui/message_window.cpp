@@ -48,10 +48,7 @@ void cMessageWindow::Open()
         layer.SetPriority(kFirstPriority + i);
         layer.SetBlendMode(kBlendAlpha);
         layer.Hide();
-        homes[i][0] = layer.position[0];
-        homes[i][1] = layer.position[1];
-        homes[i][2] = layer.position[2];
-        homes[i][3] = 1.0f;
+        layer.StoreHome(homes[i]);
     }
     visible = false;
 }

@@ -81,10 +81,7 @@ void cSelectMenu::Open()
         entry.SetColor(kEntryColor);
         entry.SetBlendMode(kBlendAlpha);
         entry.Hide();
-        homes[i][0] = entry.position[0];
-        homes[i][1] = entry.position[1];
-        homes[i][2] = entry.position[2];
-        homes[i][3] = 1.0f;
+        entry.StoreHome(homes[i]);
         // Centred on the button as if every character were double-byte and 25 pixels wide.
         const char* label = items[i] ? items[i] : "";
         const int labelWidth = static_cast<int>(std::strlen(label)) / 2 * kLabelSize;

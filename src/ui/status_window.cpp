@@ -91,12 +91,8 @@ void cStatusWindow::Setup()
     counters[kLevelCounter].SetPosition(105.0f, 5.0f);
     counters[kGoldCounter].SetPosition(220.0f, 11.0f);
 
-    for (int i = 0; i < kLayerCount; ++i) {
-        homes[i][0] = layers[i].position[0];
-        homes[i][1] = layers[i].position[1];
-        homes[i][2] = layers[i].position[2];
-        homes[i][3] = 1.0f;
-    }
+    for (int i = 0; i < kLayerCount; ++i)
+        layers[i].StoreHome(homes[i]);
     setUp_ = true;
     // The maximum counters are placed for the values of the status, not for no value yet.
     Refresh();

@@ -35,10 +35,7 @@ void cSystemMessage::Setup()
     window.SetPriority(kWindowPriority);
     window.Hide();
 
-    position[0] = window.position[0];
-    position[1] = window.position[1];
-    position[2] = window.position[2];
-    position[3] = 1.0f;
+    window.StoreHome(position);
     // A text set before the first opening waits for it, like any text set while closed.
     text.Hide();
 }
