@@ -133,8 +133,8 @@ void UpdateSystem(const plat::input::KeyboardState& keys, const plat::input::Mou
     // The effect list is updated here.
     ApplyScreenCamera(context);
     if (context.graphics) {
-        context.graphics->matrix2D = dx::MatrixTranslation(
-            -static_cast<float>(context.screenWidth) * 0.5f, -static_cast<float>(context.screenHeight) * 0.5f, 0.0f);
+        context.graphics->matrix2D = dx::MatrixTranslation(-static_cast<float>(context.screenWidth) * 0.5f,
+            -static_cast<float>(context.screenHeight) * 0.5f, 0.0f);
     }
     StoreCursor(context);
 }

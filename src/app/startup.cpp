@@ -56,7 +56,8 @@ int StartDevices()
     FrameClock& clock = GetFrameClock();
     clock.period = 1.0f;
     // The graphics device shows its own messages.
-    if (!g_graphicsManager.CreateDevice(g_graphicsManager.width, g_graphicsManager.height, g_graphicsManager.windowed))
+    if (!g_graphicsManager.CreateDevice(
+            g_graphicsManager.width, g_graphicsManager.height, g_graphicsManager.windowed))
         return 0;
     if (!GetSoundDevice().Create()) {
         plat::ShowErrorBox(kSoundDeviceFailedText, kErrorCaption);

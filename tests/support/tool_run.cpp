@@ -24,4 +24,4 @@ std::string Quoted(const std::filesystem::path& path)
     return "'" + path.string() + "'";
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -17,4 +17,4 @@ ToolRun RunTool(const std::string& tool, const std::string& arguments);
 // A path in single quotes for a shell command line.
 std::string Quoted(const std::filesystem::path& path);
 
-}  // namespace testsupport
+} // namespace testsupport
