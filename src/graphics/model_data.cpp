@@ -1,9 +1,11 @@
 #include "graphics/model_data.h"
 
+#include "app/archive.h"
 #include "app/text_utils.h"
 #include "graphics/allocate_hierarchy.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/texture_manager.h"
+#include "platform/d3dx/xfile_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,13 +97,23 @@ void cModelData::SetFolder(const char* name)
     ModelFolderOf(name, folder);
 }
 
+// The hierarchy and the whole-file mesh are built from one parse of the file.
 gpu::Result cModelData::Load(gpu::Device* loadDevice, const char* name)
 {
     device = loadDevice;
     SetFolder(name);
+    ArchiveFile file;
+    if (!GetArchive().Load(file, name)) {
+        std::fprintf(stderr, "model %s: not in the archive\n", name ? name : "(null)");
+        return gpu::kFail;
+    }
+    dx::xfile::Document document;
+    gpu::Result r = dx::ParseXInMemory(file.data.get(), static_cast<size_t>(file.size), &document, name);
+    if (gpu::Failed(r))
+        return r;
     CAllocateHierarchy allocator(this);
     dx::Frame* root = nullptr;
-    gpu::Result r = LoadMeshHierarchyFromArchive(device, name, &allocator, &root, &controller);
+    r = dx::BuildMeshHierarchy(document, dx::kMeshManaged, &allocator, &root, &controller, name);
     if (gpu::Failed(r))
         return r;
     frameRoot = static_cast<ModelFrame*>(root);
@@ -109,7 +121,7 @@ gpu::Result cModelData::Load(gpu::Device* loadDevice, const char* name)
     BuildFrameNameMap(frameRoot);
     dx::FrameCalculateBoundingSphere(frameRoot, &bindCentre, &bindRadius);
     std::vector<dx::XMaterial> materials;
-    return LoadMeshFromArchive(device, name, &wholeMesh, &materials);
+    return dx::BuildWholeMesh(document, dx::kMeshManaged, &wholeMesh, &materials, name);
 }
 
 gpu::Result cModelData::LoadStaticMesh(gpu::Device* loadDevice, const char* name)

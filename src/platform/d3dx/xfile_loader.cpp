@@ -147,16 +147,19 @@ XMaterial DefaultGreyMaterial()
     return m;
 }
 
-gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32_t options,
-    AllocateHierarchy* allocator, Frame** root, std::unique_ptr<AnimationController>* controller,
-    const char* sourceName)
+gpu::Result ParseXInMemory(const void* data, size_t size, xfile::Document* document, const char* sourceName)
+{
+    std::string error;
+    if (!xfile::ParseDocument(data, size, document, &error))
+        return Reject(sourceName, error);
+    return gpu::kOk;
+}
+
+gpu::Result BuildMeshHierarchy(const xfile::Document& doc, uint32_t options, AllocateHierarchy* allocator,
+    Frame** root, std::unique_ptr<AnimationController>* controller, const char* sourceName)
 {
     *root = nullptr;
     controller->reset();
-    xfile::Document doc;
-    std::string error;
-    if (!xfile::ParseDocument(data, size, &doc, &error))
-        return Reject(sourceName, error);
     if (doc.frames.empty())
         return Reject(sourceName, "no frame or mesh in the file");
     HierarchyBuilder builder(allocator, options);
@@ -178,16 +181,13 @@ gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32
     return gpu::kOk;
 }
 
-gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options,
-    std::shared_ptr<Mesh>* mesh, std::vector<XMaterial>* materials, const char* sourceName)
+gpu::Result BuildWholeMesh(const xfile::Document& doc, uint32_t options, std::shared_ptr<Mesh>* mesh,
+    std::vector<XMaterial>* materials, const char* sourceName)
 {
     mesh->reset();
     materials->clear();
-    xfile::Document doc;
-    std::string error;
-    if (!xfile::ParseDocument(data, size, &doc, &error))
-        return Reject(sourceName, error);
     std::vector<Piece> pieces;
+    std::string error;
     if (!CollectPieces(doc.frames, Matrix::Identity(), options, &pieces, &error))
         return Reject(sourceName, error);
     if (pieces.empty())
@@ -219,6 +219,31 @@ gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t option
     merged->SortFacesByAttribute();
     *mesh = std::move(merged);
     return gpu::kOk;
+}
+
+gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32_t options,
+    AllocateHierarchy* allocator, Frame** root, std::unique_ptr<AnimationController>* controller,
+    const char* sourceName)
+{
+    *root = nullptr;
+    controller->reset();
+    xfile::Document doc;
+    gpu::Result r = ParseXInMemory(data, size, &doc, sourceName);
+    if (gpu::Failed(r))
+        return r;
+    return BuildMeshHierarchy(doc, options, allocator, root, controller, sourceName);
+}
+
+gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options,
+    std::shared_ptr<Mesh>* mesh, std::vector<XMaterial>* materials, const char* sourceName)
+{
+    mesh->reset();
+    materials->clear();
+    xfile::Document doc;
+    gpu::Result r = ParseXInMemory(data, size, &doc, sourceName);
+    if (gpu::Failed(r))
+        return r;
+    return BuildWholeMesh(doc, options, mesh, materials, sourceName);
 }
 
 } // namespace dx

@@ -3,6 +3,7 @@
 #include "platform/d3dx/animation_controller.h"
 #include "platform/d3dx/mesh.h"
 #include "platform/d3dx/mesh_builder.h"
+#include "platform/d3dx/xfile_document.h"
 #include "platform/d3dx/xfile_frame.h"
 #include "platform/gpu/types.h"
 
@@ -31,6 +32,14 @@ gpu::Result LoadMeshHierarchyFromXInMemory(const void* data, size_t size, uint32
 // adds one grey material (diffuse and specular (0.5, 0.5, 0.5, 0)).
 gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t options,
     std::shared_ptr<Mesh>* mesh, std::vector<XMaterial>* materials, const char* sourceName = nullptr);
+
+// The same two loads from a file parsed once, for a user that needs both: ParseXInMemory
+// rejects the file as the loaders above do; the builders then take the parsed document.
+gpu::Result ParseXInMemory(const void* data, size_t size, xfile::Document* document, const char* sourceName = nullptr);
+gpu::Result BuildMeshHierarchy(const xfile::Document& document, uint32_t options, AllocateHierarchy* allocator,
+    Frame** root, std::unique_ptr<AnimationController>* controller, const char* sourceName = nullptr);
+gpu::Result BuildWholeMesh(const xfile::Document& document, uint32_t options, std::shared_ptr<Mesh>* mesh,
+    std::vector<XMaterial>* materials, const char* sourceName = nullptr);
 
 XMaterial DefaultGreyMaterial();
 
