@@ -94,6 +94,7 @@ std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& spli
     const uint32_t faces = mesh.GetNumFaces();
     std::vector<uint32_t> adjacency(faces * 3, kNoNeighbour);
     std::unordered_map<uint64_t, uint32_t> open; // directed edge -> face * 3 + edge
+    open.reserve(faces * 3);
     auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
     for (uint32_t f = 0; f < faces; ++f) {
         for (uint32_t e = 0; e < 3; ++e) {

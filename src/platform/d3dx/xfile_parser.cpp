@@ -25,8 +25,9 @@ constexpr int kMaxFrameDepth = 256;
 
 template <typename T> void SortKeys(std::vector<Key<T>>* keys)
 {
-    std::stable_sort(
-        keys->begin(), keys->end(), [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; });
+    auto earlier = [](const Key<T>& a, const Key<T>& b) { return a.time < b.time; };
+    if (!std::is_sorted(keys->begin(), keys->end(), earlier)) // files write them in order
+        std::stable_sort(keys->begin(), keys->end(), earlier);
 }
 
 class Parser {
