@@ -163,7 +163,8 @@ inline const char* ReadDigits(const char* p, const char* end, uint64_t* mantissa
         v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)))
                 + (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))))
             >> 32;
-        static constexpr uint64_t kScale[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000 };
+        static constexpr uint64_t kScale[]
+            = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000 };
         m = m * kScale[count] + v;
         p += count;
         if (count < 8) {

@@ -35,9 +35,11 @@ gpu::Result LoadMeshFromXInMemory(const void* data, size_t size, uint32_t option
 
 // The same two loads from a file parsed once, for a user that needs both: ParseXInMemory
 // rejects the file as the loaders above do; the builders then take the parsed document.
-gpu::Result ParseXInMemory(const void* data, size_t size, xfile::Document* document, const char* sourceName = nullptr);
-gpu::Result BuildMeshHierarchy(const xfile::Document& document, uint32_t options, AllocateHierarchy* allocator,
-    Frame** root, std::unique_ptr<AnimationController>* controller, const char* sourceName = nullptr);
+gpu::Result ParseXInMemory(
+    const void* data, size_t size, xfile::Document* document, const char* sourceName = nullptr);
+gpu::Result BuildMeshHierarchy(const xfile::Document& document, uint32_t options,
+    AllocateHierarchy* allocator, Frame** root, std::unique_ptr<AnimationController>* controller,
+    const char* sourceName = nullptr);
 gpu::Result BuildWholeMesh(const xfile::Document& document, uint32_t options, std::shared_ptr<Mesh>* mesh,
     std::vector<XMaterial>* materials, const char* sourceName = nullptr);
 

@@ -121,7 +121,8 @@ bool ParseFloat(std::string_view text, float* value)
     bool negative = false;
     uint64_t mantissa = 0;
     int exponent = 0;
-    if (SplitDecimal(text, &negative, &mantissa, &exponent) && DecimalToFloat(negative, mantissa, exponent, value))
+    if (SplitDecimal(text, &negative, &mantissa, &exponent)
+        && DecimalToFloat(negative, mantissa, exponent, value))
         return true;
     return ExactFloat(text, value);
 }
