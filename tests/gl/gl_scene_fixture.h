@@ -1,20 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps a few allocations of its own for good; leaks are checked by the
-// recording-backend tests instead.
-#define GL_SCENE_LEAKS_BEGIN() __lsan_disable()
-#define GL_SCENE_LEAKS_END() __lsan_enable()
-#else
-#define GL_SCENE_LEAKS_BEGIN()
-#define GL_SCENE_LEAKS_END()
-#endif
-
-#include "../graphics/archive_fixture.h"
+#include "../graphics/graphics_fixture.h"
 #include "app/system_context.h"
+#include "gl_driver_leaks.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/shader_effect.h"
@@ -25,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -36,22 +25,7 @@ using graphicstest::Member;
 // A PNG whose top half is one ARGB colour and bottom half another.
 inline std::vector<unsigned char> TwoColourPng(int w, int h, uint32_t top, uint32_t bottom)
 {
-    std::vector<unsigned char> px;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = y < h / 2 ? top : bottom;
-            px.insert(px.end(),
-                { static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                    static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 24) });
-        }
-    std::vector<unsigned char> out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* v = static_cast<std::vector<unsigned char>*>(ctx);
-            v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-        },
-        &out, w, h, 4, px.data(), w * 4);
-    return out;
+    return graphicstest::Png(w, h, [h, top, bottom](int, int y) { return y < h / 2 ? top : bottom; });
 }
 
 // The game's graphics manager on GL (SDL's off-screen driver) with a 1280 x 720 back
@@ -62,32 +36,10 @@ class GlScene : public ::testing::Test {
 protected:
     void Open(const std::vector<Member>& textures)
     {
-        GL_SCENE_LEAKS_BEGIN();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        folder = std::make_unique<testsupport::TempDir>(true);
-        std::vector<Member> members = graphicstest::StartupEffects();
-        members.insert(members.end(), textures.begin(), textures.end());
-        folder->write("data/Data1.dat", graphicstest::ArchiveBytes(members));
-        window = plat::CreateWindow("gl", 0, 0, 1280, 720, plat::DefWindowProc);
-        ASSERT_NE(window, nullptr);
-        GetSystemContext().window = window;
-        gpu::GetDriverTestConfig() = {};
-        ASSERT_EQ(gm().CreateDevice(1280, 720, 1), 1);
-        ASSERT_EQ(dynamic_cast<gpu::RecordingBackend*>(&gm().device->backend()), nullptr) << "not on GL";
-        LoadShaderEffects();
-        Camera* cams = GetCameras();
-        for (int i = 0; i < kCameraCount; ++i) {
-            cams[i].Reset();
-            cams[i].active = 0;
-        }
-        Camera ortho;
-        ortho.SetOrtho2D();
-        AllocateCamera(ortho);
-        Camera perspective;
-        AllocateCamera(perspective);
-        cams[1].SetDefault3D(0.7853982f);
+        OpenDevice(textures, 1280, 720);
+        if (HasFatalFailure())
+            return;
         LookFrom({ 0, 0, -600 });
-        gm().matrix2D = dx::MatrixTranslation(-640, -360, 0);
         handles.resize(textures.size());
         for (size_t i = 0; i < textures.size(); ++i) {
             const int slot = 10 + static_cast<int>(i);
@@ -99,6 +51,29 @@ protected:
             h.height = static_cast<int32_t>(gm().textureSlots[slot].desc.height);
         }
     }
+    // The device alone on a w x h back buffer, over an archive of the start-up effects and
+    // the members, with the cameras as at start-up.
+    void OpenDevice(const std::vector<Member>& members, int w, int h)
+    {
+        GL_DRIVER_LEAKS_BEGIN();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        folder = graphicstest::FolderWithArchive(graphicstest::WithStartupEffects(members));
+        window = plat::CreateWindow("gl", 0, 0, w, h, plat::DefWindowProc);
+        ASSERT_NE(window, nullptr);
+        GetSystemContext().window = window;
+        gpu::GetDriverTestConfig() = {};
+        ASSERT_EQ(gm().CreateDevice(w, h, 1), 1);
+        ASSERT_EQ(dynamic_cast<gpu::RecordingBackend*>(&gm().device->backend()), nullptr) << "not on GL";
+        LoadShaderEffects();
+        graphicstest::StartCameras();
+    }
+    // Serves the start-up effects and the members from the archive from now on, for the
+    // texture manager to load by name.
+    void ReplaceArchive(const std::vector<Member>& members) const
+    {
+        folder->write(
+            "data/Data1.dat", graphicstest::ArchiveBytes(graphicstest::WithStartupEffects(members)));
+    }
     void TearDown() override
     {
         gm().ReleaseAllSprites();
@@ -108,7 +83,7 @@ protected:
         gm().Release();
         GetSystemContext().window = nullptr;
         plat::ReleaseWindow(window);
-        GL_SCENE_LEAKS_END();
+        GL_DRIVER_LEAKS_END();
         folder.reset();
     }
 

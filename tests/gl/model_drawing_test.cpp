@@ -1,19 +1,6 @@
-#include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps a few allocations of its own for good; leaks are checked by the
-// recording-backend tests instead.
-#define GL_DRIVER_LEAKS_BEGIN() __lsan_disable()
-#define GL_DRIVER_LEAKS_END() __lsan_enable()
-#else
-#define GL_DRIVER_LEAKS_BEGIN()
-#define GL_DRIVER_LEAKS_END()
-#endif
-
-#include "../graphics/archive_fixture.h"
 #include "../graphics/model_fixture.h"
-#include "app/system_context.h"
+#include "../graphics/model_objects.h"
+#include "gl_scene_fixture.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/locus.h"
@@ -22,10 +9,8 @@
 #include "graphics/shader_effect.h"
 #include "graphics/sprite_slot.h"
 #include "graphics/xmodel.h"
-#include "platform/gpu/recording_backend.h"
-#include "platform/os/window.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -77,39 +62,19 @@ private:
 
 // The graphics manager on GL with a 320 x 180 back buffer, the effects, the trail texture, a
 // 3-bone strip and a 30-bone strip that curls every bone, each loaded skinned and static.
-class GlModel : public ::testing::Test {
+class GlModel : public gltest::GlScene, protected ModelObjects {
 protected:
     void SetUp() override
     {
-        GL_DRIVER_LEAKS_BEGIN();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        folder = std::make_unique<testsupport::TempDir>(true);
-        std::vector<Member> members = StartupEffects();
-        members.push_back({ "effect/skinnedmesh.fx", EffectFile("skinnedmesh.fx") });
-        members.push_back({ "sys/sword.png", SolidPng(8, 8, 0xFFFFFFFF) });
-        members.push_back({ "m/short.x", Bytes(modelfixture::SkinnedStrip(3)) });
-        members.push_back({ "m/long.x", Bytes(modelfixture::SkinnedStrip(30, 12.0, "", 29)) });
-        folder->write("data/Data1.dat", ArchiveBytes(members));
-        window = plat::CreateWindow("gl", 0, 0, 320, 180, plat::DefWindowProc);
-        ASSERT_NE(window, nullptr);
-        GetSystemContext().window = window;
-        gpu::GetDriverTestConfig() = {};
-        ASSERT_EQ(gm().CreateDevice(320, 180, 1), 1);
-        ASSERT_EQ(dynamic_cast<gpu::RecordingBackend*>(&gm().device->backend()), nullptr) << "not on GL";
-        LoadShaderEffects();
+        OpenDevice({ { "effect/skinnedmesh.fx", EffectFile("skinnedmesh.fx") },
+                       { "sys/sword.png", SolidPng(8, 8, 0xFFFFFFFF) },
+                       { "m/short.x", Bytes(modelfixture::SkinnedStrip(3)) },
+                       { "m/long.x", Bytes(modelfixture::SkinnedStrip(30, 12.0, "", 29)) } },
+            320, 180);
+        if (HasFatalFailure())
+            return;
         skinned = GetShaderEffects().Get("effect/skinnedmesh.fx");
         ASSERT_NE(skinned->effect, nullptr);
-        Camera* cams = GetCameras();
-        for (int i = 0; i < kCameraCount; ++i) {
-            cams[i].Reset();
-            cams[i].active = 0;
-        }
-        Camera ortho;
-        ortho.SetOrtho2D();
-        AllocateCamera(ortho);
-        Camera perspective;
-        AllocateCamera(perspective);
-        cams[1].SetDefault3D(0.7853982f);
         for (const char* name : { "m/short.x", "m/long.x" }) {
             ASSERT_EQ(models.AddModel(gm().device, name, 1), gpu::kOk);
             ASSERT_EQ(models.AddModel(gm().device, name, 0), gpu::kOk);
@@ -117,19 +82,9 @@ protected:
     }
     void TearDown() override
     {
-        objects.clear();
-        models.Clear();
-        gm().ReleaseAllSprites();
-        gm().ReleaseAllTextures();
-        gm().spriteEffect = nullptr;
-        GetShaderEffects().Clear();
-        gm().Release();
-        GetSystemContext().window = nullptr;
-        plat::ReleaseWindow(window);
-        GL_DRIVER_LEAKS_END();
-        folder.reset();
+        ReleaseModels();
+        GlScene::TearDown();
     }
-    static cGraphicsManager& gm() { return g_graphicsManager; }
 
     void LookAt(dx::Vec3 eye, dx::Vec3 at)
     {
@@ -139,45 +94,18 @@ protected:
         c.up = { 0, 1, 0 };
         c.view = dx::MatrixLookAtLH(eye, at, c.up);
     }
-    cXmodel& Attach(int model)
-    {
-        objects.push_back(std::make_unique<cXmodel>());
-        cXmodel& x = *objects.back();
-        x.AttachModel(gm().device, models.at(model).model.get());
-        x.skinnedEffect = skinned;
-        x.Update(gm().device);
-        return x;
-    }
     // One frame with only `shown` drawn; the back buffer, rows top first.
     std::vector<uint32_t> Frame(const cOt* shown)
     {
         for (auto& o : objects)
             o->flags = o.get() == shown ? (o->flags | kDrawnFlag) : (o->flags & ~kDrawnFlag);
-        const Camera& c = GetCameras()[0];
-        gm().device->SetTransform(gpu::TransformType::View, &c.view);
-        gm().device->SetTransform(gpu::TransformType::Projection, &c.projection);
-        gm().RenderFrame();
-        gpu::Surface* back = nullptr;
-        gm().device->GetBackBuffer(&back);
-        gpu::Surface* copy = nullptr;
-        gm().device->CreateOffscreenPlainSurface(
-            320, 180, gpu::Format::A8R8G8B8, gpu::Pool::SystemMem, &copy);
-        gm().device->GetRenderTargetData(back, copy);
-        std::vector<uint32_t> px = copy->pixels();
-        copy->Release();
-        back->Release();
-        return px;
+        Render();
+        return BackBuffer();
     }
     static ModelMeshContainer& Skinned(cModelData& m)
     {
         return *static_cast<ModelMeshContainer*>(m.frameRoot->meshContainer);
     }
-
-    std::unique_ptr<testsupport::TempDir> folder;
-    plat::Window* window = nullptr;
-    ShaderEffect* skinned = nullptr;
-    ModelList models;
-    std::vector<std::unique_ptr<cXmodel>> objects;
 };
 
 // Pixels covered (not black).
@@ -255,11 +183,8 @@ TEST_F(GlModel, TrailsAddTheirColourAndFadeFrameByFrame)
 {
     LookAt({ 0, 1, -6 }, { 0, 1, 0 });
     // A grey background under the 3D pass.
-    gm().matrix2D = dx::MatrixTranslation(-640, -360, 0);
     const uint32_t grey = 0xFF404040u;
-    const SpriteInputVertex v[4]
-        = { { 1280, 0, 0, grey }, { 1280, 720, 0, grey }, { 0, 0, 0, grey }, { 0, 720, 0, grey } };
-    ASSERT_EQ(gm().CreateSprite(0, 0, -1, 1, kBlendOpaque, 4, v), 0);
+    ASSERT_NO_FATAL_FAILURE(Background(grey));
     cLocus trail;
     ASSERT_EQ(trail.Init(gm().device), gpu::kOk);
     for (int n = 0; n < 3; ++n)

@@ -1,4 +1,5 @@
 #include "../graphics/fake_clock.h"
+#include "../scenes/title_fixture.h"
 #include "gl_scene_fixture.h"
 #include "graphics/texture_manager.h"
 #include "platform/input/key_codes.h"
@@ -22,23 +23,18 @@ Rgb RgbOf(uint32_t argb)
     return { int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF) };
 }
 
-// The title's images: solid, opaque, each of its own colour.
+// The title's images: solid, opaque, each of its own colour, so that the screen can be
+// worked out from the layers alone.
 std::vector<Member> TitleImages()
 {
     using graphicstest::SolidPng;
-    return {
-        { "sys/titlelogo.png", SolidPng(640, 200, 0xFFFFFF00) },
-        { "sys/pushstartbutton.png", SolidPng(400, 40, 0xFFFF00FF) },
-        { "sys/newgame.png", SolidPng(240, 48, 0xFFFFFFFF) },
-        { "sys/loadgame.png", SolidPng(200, 48, 0xFFFFFFFF) },
-        { "sys/quit.png", SolidPng(160, 48, 0xFFFFFFFF) },
-        { "sys/sitacursor.png", SolidPng(48, 48, 0xFF00FFFF) },
-        { "sys/yubicursor.png", SolidPng(40, 40, 0xFFFF0000) },
-        { "sys/titlebg.png", SolidPng(1280, 720, 0xFF203050) },
-        { "sys/titlemask.png", SolidPng(1280, 360, 0xFFFFFFFF) },
-        { "sys/spark.bmp", SolidPng(16, 16, 0xFFFFFFFF) },
-        { "sys/smoke.bmp", SolidPng(16, 16, 0xFFFFFFFF) },
-    };
+    std::vector<Member> images = scenetest::TitleMenuImages();
+    images.insert(images.end(),
+        { { "sys/titlebg.png", SolidPng(1280, 720, 0xFF203050) },
+            { "sys/titlemask.png", SolidPng(1280, 360, 0xFFFFFFFF) },
+            { "sys/spark.bmp", SolidPng(16, 16, 0xFFFFFFFF) },
+            { "sys/smoke.bmp", SolidPng(16, 16, 0xFFFFFFFF) } });
+    return images;
 }
 
 // A picture of the screen built on the CPU: rectangles of a colour blended in by an alpha.
@@ -94,10 +90,7 @@ protected:
     void SetUp() override
     {
         Open({});
-        std::vector<Member> members = graphicstest::StartupEffects();
-        for (const Member& m : TitleImages())
-            members.push_back(m);
-        folder->write("data/Data1.dat", graphicstest::ArchiveBytes(members));
+        ReplaceArchive(TitleImages());
         GetTextureManager().ResetHandles();
         GetSystemContext().graphics = &gm();
         GetSystemContext().screenWidth = 1280;
@@ -110,19 +103,14 @@ protected:
         title.reset();
         GetFadeOverlay().sprite.Release();
         GetSystemContext().graphics = nullptr;
-        GetSystemContext().keys = {};
-        GetSystemContext().UpdateInput();
+        scenetest::HoldKeys({});
         GlScene::TearDown();
     }
 
     // One frame of the title and the fade overlay with these keys down.
     void Step(std::initializer_list<int> keys = {})
     {
-        SystemContext& context = GetSystemContext();
-        context.keys = {};
-        for (int key : keys)
-            context.keys[key] = 0x80;
-        context.UpdateInput();
+        scenetest::HoldKeys(keys);
         title->Update();
         GetFadeOverlay().Update();
     }

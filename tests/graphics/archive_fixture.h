@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -66,14 +67,33 @@ inline std::vector<Member> StartupEffects()
     return m;
 }
 
-// A PNG of w x h pixels of one ARGB colour.
-inline std::vector<unsigned char> SolidPng(int w, int h, uint32_t argb)
+// The start-up effects followed by the other members.
+inline std::vector<Member> WithStartupEffects(const std::vector<Member>& others)
+{
+    std::vector<Member> members = StartupEffects();
+    members.insert(members.end(), others.begin(), others.end());
+    return members;
+}
+
+// A temporary folder, entered as the working folder, whose data/Data1.dat holds the members.
+inline std::unique_ptr<testsupport::TempDir> FolderWithArchive(const std::vector<Member>& members)
+{
+    auto folder = std::make_unique<testsupport::TempDir>(true);
+    folder->write("data/Data1.dat", ArchiveBytes(members));
+    return folder;
+}
+
+// A PNG of w x h pixels, pixel (x, y) of the ARGB colour argbAt(x, y).
+template <class ArgbAt> std::vector<unsigned char> Png(int w, int h, ArgbAt argbAt)
 {
     std::vector<unsigned char> px;
-    for (int i = 0; i < w * h; ++i)
-        px.insert(px.end(),
-            { static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
-                static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24) });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t argb = argbAt(x, y);
+            px.insert(px.end(),
+                { static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+                    static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24) });
+        }
     std::vector<unsigned char> out;
     stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {
@@ -82,6 +102,12 @@ inline std::vector<unsigned char> SolidPng(int w, int h, uint32_t argb)
         },
         &out, w, h, 4, px.data(), w * 4);
     return out;
+}
+
+// A PNG of w x h pixels of one ARGB colour.
+inline std::vector<unsigned char> SolidPng(int w, int h, uint32_t argb)
+{
+    return Png(w, h, [argb](int, int) { return argb; });
 }
 
 } // namespace graphicstest

@@ -14,6 +14,24 @@
 
 namespace graphicstest {
 
+// Every camera reset and inactive, then camera 0 for the screen and camera 1 the 3D camera
+// (field of view pi/4), and the 2D transform of the 1280 x 720 virtual screen.
+inline void StartCameras()
+{
+    Camera* cams = GetCameras();
+    for (int i = 0; i < kCameraCount; ++i) {
+        cams[i].Reset();
+        cams[i].active = 0;
+    }
+    Camera ortho;
+    ortho.SetOrtho2D();
+    AllocateCamera(ortho);
+    Camera perspective;
+    AllocateCamera(perspective);
+    cams[1].SetDefault3D(0.7853982f);
+    g_graphicsManager.matrix2D = dx::MatrixTranslation(-640, -360, 0);
+}
+
 // The one graphics manager on the recording backend, in a temporary working folder whose
 // data/Data1.dat holds the start-up effects (loaded as at start-up) and the given members.
 class GraphicsFixture : public ::testing::Test {
@@ -23,26 +41,12 @@ protected:
 
     void Start(const std::vector<Member>& extra, bool withEffects = true)
     {
-        folder = std::make_unique<testsupport::TempDir>(true);
-        std::vector<Member> members = withEffects ? StartupEffects() : std::vector<Member> {};
-        members.insert(members.end(), extra.begin(), extra.end());
-        folder->write("data/Data1.dat", ArchiveBytes(members));
+        folder = FolderWithArchive(withEffects ? WithStartupEffects(extra) : extra);
         gpu::GetDriverTestConfig() = {};
         gpu::GetDriverTestConfig().forceRecording = true;
         ASSERT_EQ(gm().CreateDevice(1280, 720, 1), 1);
         LoadShaderEffects();
-        Camera* cams = GetCameras();
-        for (int i = 0; i < kCameraCount; ++i) {
-            cams[i].Reset();
-            cams[i].active = 0;
-        }
-        Camera ortho;
-        ortho.SetOrtho2D();
-        AllocateCamera(ortho);
-        Camera perspective;
-        AllocateCamera(perspective);
-        cams[1].SetDefault3D(0.7853982f);
-        gm().matrix2D = dx::MatrixTranslation(-640, -360, 0);
+        StartCameras();
     }
 
     void Stop()

@@ -5,6 +5,7 @@
 #include "graphics/xmodel.h"
 #include "graphics_fixture.h"
 #include "model_fixture.h"
+#include "model_objects.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ std::string StripWithRigidMesh(int bones)
 )";
 }
 
-class ModelDraw : public GraphicsFixture {
+class ModelDraw : public GraphicsFixture, protected ModelObjects {
 protected:
     void SetUp() override
     {
@@ -53,18 +54,8 @@ protected:
     void TearDown() override
     {
         SetModelTintReader(nullptr);
-        objects.clear();
-        models.Clear();
+        ReleaseModels();
         Stop();
-    }
-    cXmodel& Attach(int model)
-    {
-        objects.push_back(std::make_unique<cXmodel>());
-        cXmodel& x = *objects.back();
-        x.AttachModel(gm().device, models.at(model).model.get());
-        x.skinnedEffect = skinned;
-        x.Update(gm().device);
-        return x;
     }
     // The draws of one object's Draw.
     std::vector<gpu::RecordingBackend::DrawRecord> DrawsOf(cXmodel& x)
@@ -80,10 +71,6 @@ protected:
                 return static_cast<ModelMeshContainer*>(f->meshContainer);
         return nullptr;
     }
-
-    ModelList models;
-    ShaderEffect* skinned = nullptr;
-    std::vector<std::unique_ptr<cXmodel>> objects;
 };
 
 void ExpectMatrixNear(const float* got, const dx::Matrix& want, const char* what)

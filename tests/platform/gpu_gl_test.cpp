@@ -1,16 +1,4 @@
-#include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps a few allocations of its own for good and is unloaded before the
-// leak check can name it; leaks are checked by the recording-backend tests instead.
-#define GL_DRIVER_LEAKS_BEGIN() __lsan_disable()
-#define GL_DRIVER_LEAKS_END() __lsan_enable()
-#else
-#define GL_DRIVER_LEAKS_BEGIN()
-#define GL_DRIVER_LEAKS_END()
-#endif
-
+#include "../gl/gl_driver_leaks.h"
 #include "platform/d3dx/effect.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/driver.h"
@@ -18,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "platform/input/key_codes.h"
 #include "sound/ogg_fixtures.h"
 #include "sound/sound_manager.h"
+#include "title_fixture.h"
 #include "ui/fade_overlay.h"
 #include "ui/system_message.h"
 #include "ui/ui_fixture.h"
@@ -37,23 +38,20 @@ inline constexpr char kCursorSe[] = "se/se_kagemusica_system27.ogg";
 // The images of the logo and the title, of distinct sizes so that the layout shows.
 inline std::vector<Member> SceneImages()
 {
-    static const std::vector<Member> images = {
-        { "sys/logo.png", SolidPng(400, 200, 0xFFFFFFFF) },
-        { "sys/titlelogo.png", SolidPng(640, 200, 0xFFFFFF00) },
-        { "sys/pushstartbutton.png", SolidPng(400, 40, 0xFFFF00FF) },
-        { "sys/newgame.png", SolidPng(240, 48, 0xFFFFFFFF) },
-        { "sys/loadgame.png", SolidPng(200, 48, 0xFFFFFFFF) },
-        { "sys/quit.png", SolidPng(160, 48, 0xFFFFFFFF) },
-        { "sys/sitacursor.png", SolidPng(48, 48, 0xFF00FFFF) },
-        { "sys/yubicursor.png", SolidPng(40, 40, 0xFFFF0000) },
-        { "sys/titlebg.png", SolidPng(1280, 720, 0xFF202040) },
-        { "sys/titlemask.png", SolidPng(1280, 360, 0x80FFFFFF) },
-        { "sys/spark.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
-        { "sys/smoke.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
-        { "sys/SystemMessage.png", SolidPng(600, 200, 0xFF000080) },
-        { "sys/SelectButton.png", SolidPng(300, 56, 0xFF404040) },
-        { "sys/SelectActiveButton.png", SolidPng(300, 56, 0xFF00FF00) },
-    };
+    static const std::vector<Member> images = [] {
+        std::vector<Member> all = { { "sys/logo.png", SolidPng(400, 200, 0xFFFFFFFF) } };
+        const std::vector<Member> menu = TitleMenuImages();
+        all.insert(all.end(), menu.begin(), menu.end());
+        all.insert(all.end(),
+            { { "sys/titlebg.png", SolidPng(1280, 720, 0xFF202040) },
+                { "sys/titlemask.png", SolidPng(1280, 360, 0x80FFFFFF) },
+                { "sys/spark.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
+                { "sys/smoke.bmp", SolidPng(32, 32, 0xFFFFFFFF) },
+                { "sys/SystemMessage.png", SolidPng(600, 200, 0xFF000080) },
+                { "sys/SelectButton.png", SolidPng(300, 56, 0xFF404040) },
+                { "sys/SelectActiveButton.png", SolidPng(300, 56, 0xFF00FF00) } });
+        return all;
+    }();
     return images;
 }
 
@@ -78,8 +76,7 @@ protected:
     {
         UiFixture::SetUp();
         GetSystemContext().graphics = &gm();
-        GetSystemContext().keys = {};
-        GetSystemContext().UpdateInput();
+        HoldKeys({});
         GetFadeOverlay().Setup();
         GetSystemMessage()->Setup();
         StartSound();
@@ -119,11 +116,7 @@ protected:
     // then the fade overlay, the system message and the finished sound channels.
     void Frame(std::initializer_list<int> keys = {})
     {
-        SystemContext& context = GetSystemContext();
-        context.keys = {};
-        for (int key : keys)
-            context.keys[key] = 0x80;
-        context.UpdateInput();
+        HoldKeys(keys);
         for (int list = 0; list < kTaskListCount; ++list)
             RunTaskList(list);
         GetFadeOverlay().Update();
