@@ -1,7 +1,6 @@
 #include "platform/d3dx/mesh_builder.h"
 
 #include <cstring>
-#include <unordered_map>
 
 namespace dx {
 
@@ -13,8 +12,7 @@ constexpr uint32_t kUnset = 0xFFFFFFFFu;
 struct VertexSplit {
     std::vector<uint32_t> source; // output vertex -> file vertex
     std::vector<uint32_t> normal; // output vertex -> normal index (kUnset for none)
-    std::vector<std::vector<uint32_t>> copies; // file vertex -> its added copies
-    std::unordered_map<uint64_t, uint32_t> extra;
+    std::vector<std::vector<uint32_t>> copies; // file vertex -> its added copies, one per other normal
 
     explicit VertexSplit(uint32_t vertices)
         : source(vertices)
@@ -31,15 +29,59 @@ struct VertexSplit {
             normal[vertex] = normalIndex;
             return vertex;
         }
-        uint64_t key = (static_cast<uint64_t>(vertex) << 32) | normalIndex;
-        auto [it, added] = extra.emplace(key, static_cast<uint32_t>(source.size()));
-        if (added) {
-            source.push_back(vertex);
-            normal.push_back(normalIndex);
-            copies[vertex].push_back(it->second);
-        }
-        return it->second;
+        for (uint32_t copy : copies[vertex])
+            if (normal[copy] == normalIndex)
+                return copy;
+        const uint32_t copy = static_cast<uint32_t>(source.size());
+        source.push_back(vertex);
+        normal.push_back(normalIndex);
+        copies[vertex].push_back(copy);
+        return copy;
     }
+};
+
+// The directed edges not yet matched by a face going the other way, listed per start vertex.
+class OpenEdges {
+public:
+    OpenEdges(uint32_t vertices, uint32_t edges)
+        : first_(vertices, kNone)
+    {
+        edges_.reserve(edges);
+    }
+
+    // The open edge from a to b taken out of the list: its face * 3 + edge, or kNone.
+    uint32_t Take(uint32_t a, uint32_t b)
+    {
+        for (uint32_t* link = &first_[a]; *link != kNone; link = &edges_[*link].next) {
+            Edge& e = edges_[*link];
+            if (e.to == b) {
+                *link = e.next;
+                return e.slot;
+            }
+        }
+        return kNone;
+    }
+
+    // Opens the edge from a to b unless it is open already (the first face keeps it).
+    void Open(uint32_t a, uint32_t b, uint32_t slot)
+    {
+        for (uint32_t i = first_[a]; i != kNone; i = edges_[i].next)
+            if (edges_[i].to == b)
+                return;
+        edges_.push_back({ b, slot, first_[a] });
+        first_[a] = static_cast<uint32_t>(edges_.size() - 1);
+    }
+
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+private:
+    struct Edge {
+        uint32_t to;
+        uint32_t slot;
+        uint32_t next;
+    };
+    std::vector<uint32_t> first_;
+    std::vector<Edge> edges_;
 };
 
 uint32_t FormatOf(const xfile::MeshData& data)
@@ -89,24 +131,21 @@ std::shared_ptr<SkinInfo> BuildSkin(const xfile::MeshData& data, const VertexSpl
 }
 
 // Faces meet across an edge when they share its two file vertices (split copies included).
-std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& split)
+std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& split, uint32_t fileVertices)
 {
     const uint32_t faces = mesh.GetNumFaces();
     std::vector<uint32_t> adjacency(faces * 3, kNoNeighbour);
-    std::unordered_map<uint64_t, uint32_t> open; // directed edge -> face * 3 + edge
-    open.reserve(faces * 3);
-    auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
+    OpenEdges open(fileVertices, faces * 3);
     for (uint32_t f = 0; f < faces; ++f) {
         for (uint32_t e = 0; e < 3; ++e) {
             uint32_t a = split.source[mesh.IndexData()[f * 3 + e]];
             uint32_t b = split.source[mesh.IndexData()[f * 3 + (e + 1) % 3]];
-            auto twin = open.find(key(b, a));
-            if (twin != open.end()) {
-                adjacency[f * 3 + e] = twin->second / 3;
-                adjacency[twin->second] = f;
-                open.erase(twin);
+            const uint32_t twin = open.Take(b, a);
+            if (twin != OpenEdges::kNone) {
+                adjacency[f * 3 + e] = twin / 3;
+                adjacency[twin] = f;
             } else {
-                open.emplace(key(a, b), f * 3 + e);
+                open.Open(a, b, f * 3 + e);
             }
         }
     }
@@ -146,7 +185,8 @@ XMaterial MaterialFromFile(const xfile::MaterialData& data)
     return m;
 }
 
-bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error)
+bool BuildMesh(
+    const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error, MeshParts parts)
 {
     VertexSplit split(static_cast<uint32_t>(data.positions.size()));
     std::vector<uint32_t> triangles; // three output vertices per triangle
@@ -167,7 +207,11 @@ bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, st
     out->materials.clear();
     for (const xfile::MaterialData& m : data.materials)
         out->materials.push_back(MaterialFromFile(m));
-    out->adjacency = ComputeAdjacency(*out->mesh, split);
+    out->adjacency.clear();
+    out->skin = nullptr;
+    if (parts == MeshParts::Geometry)
+        return true;
+    out->adjacency = ComputeAdjacency(*out->mesh, split, static_cast<uint32_t>(data.positions.size()));
     out->skin = data.skinWeights.empty() ? nullptr : BuildSkin(data, split);
     return true;
 }

@@ -35,8 +35,10 @@ XMaterial MaterialFromFile(const xfile::MaterialData& data);
 // Vertex i of the file stays vertex i; the copies follow the file's vertices. The format is
 // position, then normal, diffuse colour and texture coordinates where the file has them.
 // The faces are sorted by material. Fails with a reason when the vertices do not fit 16-bit
-// indices.
-bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error);
+// indices. Geometry leaves the adjacency empty and the skin null, for users of the mesh alone.
+enum class MeshParts { All, Geometry };
+bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error,
+    MeshParts parts = MeshParts::All);
 
 // Fills the normals of a mesh that has room for them: each vertex gets the normalised sum of
 // the (area-weighted) normals of the faces that use it.

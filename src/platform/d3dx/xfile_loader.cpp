@@ -110,7 +110,7 @@ bool CollectPieces(const std::vector<xfile::FrameData>& frames, const Matrix& pa
         Matrix world = f.transform * parent;
         for (const xfile::MeshData& m : f.meshes) {
             Piece p { {}, world };
-            if (!BuildMesh(m, options, &p.built, error))
+            if (!BuildMesh(m, options, &p.built, error, MeshParts::Geometry))
                 return false;
             pieces->push_back(std::move(p));
         }
