@@ -1,6 +1,7 @@
 #include "scenes/game_scene.h"
 
 #include "scenes/scene_fade.h"
+#include "scenes/scene_tasks.h"
 
 cGameScene::cGameScene()
 {
@@ -11,9 +12,7 @@ cGameScene::cGameScene()
 
 cGameScene::~cGameScene()
 {
-    if (nextTask)
-        StartSceneTask(nextTask);
-    nextTask = nullptr;
+    HandOverToNextTask(nextTask);
 }
 
 bool cGameScene::Update()

@@ -59,3 +59,10 @@ std::uint8_t QuitTask(TaskRecord* record)
 {
     return StepSceneTask<cQuitScene>(record, BuildQuitScene);
 }
+
+void HandOverToNextTask(TaskCallback& next)
+{
+    if (next)
+        StartSceneTask(next);
+    next = nullptr;
+}

@@ -15,3 +15,6 @@ std::uint8_t GameTask(TaskRecord* record);
 // On its first call stops the music and destroys the main window, which ends the program;
 // its scene never ends, so the task goes only with the quit request at shutdown.
 std::uint8_t QuitTask(TaskRecord* record);
+
+// A scene's hand-over as it goes: starts the task it leaves to, when one is set, and clears it.
+void HandOverToNextTask(TaskCallback& next);

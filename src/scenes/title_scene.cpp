@@ -8,6 +8,7 @@
 #include "scenes/logo_scene.h"
 #include "scenes/scene_fade.h"
 #include "scenes/scene_layout.h"
+#include "scenes/scene_tasks.h"
 #include "sound/sound_manager.h"
 #include "ui/anm_scripts.h"
 #include "ui/select_menu.h"
@@ -60,9 +61,7 @@ cTitleScene::~cTitleScene()
     // given back.
     ReleaseSprites();
     FreeResources();
-    if (nextTask)
-        StartSceneTask(nextTask);
-    nextTask = nullptr;
+    HandOverToNextTask(nextTask);
 }
 
 bool cTitleScene::Update()

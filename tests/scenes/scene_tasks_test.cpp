@@ -224,4 +224,27 @@ TEST_F(SceneTaskTest, GameTaskFadesInFromBlackAndRunsUntilTheQuitRequest)
     EXPECT_EQ(GetTaskPool(), nullptr);
 }
 
+// A task that does nothing until its quit request ends it.
+std::uint8_t WaitingTask(TaskRecord* record)
+{
+    if (GetTaskQuitRequest(record) != 0)
+        DeleteTask(record);
+    return 0;
+}
+
+TEST_F(SceneTaskTest, TheGameHandsOverToTheTaskItIsLeftWithAndToNoneWithout)
+{
+    ASSERT_NE(CreateTask(0, WaitingTask), nullptr);
+    {
+        cGameScene scene;
+    }
+    EXPECT_EQ(GetTaskTotal(), 1) << "no successor set, none started";
+    {
+        cGameScene scene;
+        scene.nextTask = WaitingTask;
+    }
+    EXPECT_EQ(TaskSlot(1).callback, &WaitingTask) << "in the first free slot";
+    EXPECT_EQ(GetTaskTotal(), 2) << "once";
+}
+
 } // namespace
