@@ -1,10 +1,10 @@
 #include "graphics/obj3d.h"
 
 #include "graphics/camera.h"
+#include "graphics/effect_pass.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
-#include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
 
 #include <algorithm>
@@ -194,29 +194,16 @@ void cObj3D::DrawQuad(gpu::Device* drawDevice)
 {
     if (!drawDevice || !positionBuffer || !effect || !effect->effect)
         return;
-    dx::Effect* fx = effect->effect;
     drawDevice->SetVertexDeclaration(declaration);
     drawDevice->SetStreamSource(0, positionBuffer, 0, 12);
     drawDevice->SetStreamSource(1, uvBuffer, 0, 8);
     const Camera& camera = GetCameras()[1];
     const dx::Matrix wvp = world * camera.view * camera.projection;
-    fx->SetTechnique(effect->technique);
-    fx->SetMatrix(effect->wvp, &wvp);
-    fx->SetVector("g_color", &colorFloat);
-    if (effect->texture)
-        fx->SetTexture(effect->texture, GetHandleTexture(texture));
-    fx->CommitChanges();
-    drawDevice->SetRenderState(gpu::RenderState::Lighting, 0);
-    fx->SetTechnique(effect->technique);
-    fx->Begin(nullptr, 0);
-    if (!gpu::Failed(fx->BeginPass(pass))) {
+    const auto setParameters = [this](dx::Effect& fx) { fx.SetVector("g_color", &colorFloat); };
+    DrawThroughEffect(drawDevice, *effect, wvp, texture, pass, setParameters, [this, drawDevice] {
         for (int32_t i = 0; i < drawCount; ++i)
             drawDevice->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2);
-        fx->EndPass();
-    }
-    fx->End();
-    fx->OnLostDevice();
-    drawDevice->SetRenderState(gpu::RenderState::Lighting, 1);
+    });
 }
 
 void cObj3D::ReleaseBuffers()

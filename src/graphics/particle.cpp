@@ -1,10 +1,10 @@
 #include "graphics/particle.h"
 
 #include "graphics/camera.h"
+#include "graphics/effect_pass.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
-#include "graphics/texture_manager.h"
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
 
@@ -105,7 +105,6 @@ void cParticle::DrawPoints(gpu::Device* drawDevice)
 {
     if (!drawDevice || !vertexBuffer || !effect || !effect->effect)
         return;
-    dx::Effect* fx = effect->effect;
     drawDevice->SetVertexDeclaration(declaration);
     drawDevice->SetStreamSource(0, vertexBuffer, 0, sizeof(ParticleVertex));
     const Camera& camera = GetCameras()[1];
@@ -113,23 +112,13 @@ void cParticle::DrawPoints(gpu::Device* drawDevice)
     const float seconds
         = static_cast<float>(static_cast<uint32_t>(plat::TimeGetTime() - creationTime) / 1000.0);
     const float accel[3] = { acceleration.x, acceleration.y, acceleration.z };
-    fx->SetTechnique(effect->technique);
-    fx->SetMatrix(effect->wvp, &wvp);
-    fx->SetFloat("g_time", seconds);
-    fx->SetBool("g_loop", loop != 0);
-    fx->SetFloatArray(fx->GetParameterByName(nullptr, "g_accel"), accel, 3);
-    if (effect->texture)
-        fx->SetTexture(effect->texture, GetHandleTexture(texture));
-    fx->CommitChanges();
-    drawDevice->SetRenderState(gpu::RenderState::Lighting, 0);
-    fx->SetTechnique(effect->technique);
-    fx->Begin(nullptr, 0);
-    if (!gpu::Failed(fx->BeginPass(0))) {
+    const auto setParameters = [&](dx::Effect& fx) {
+        fx.SetFloat("g_time", seconds);
+        fx.SetBool("g_loop", loop != 0);
+        fx.SetFloatArray(fx.GetParameterByName(nullptr, "g_accel"), accel, 3);
+    };
+    DrawThroughEffect(drawDevice, *effect, wvp, texture, 0, setParameters, [this, drawDevice] {
         for (int32_t i = 0; i < drawCount; ++i)
             drawDevice->DrawPrimitive(gpu::PrimitiveType::PointList, 0, static_cast<uint32_t>(count));
-        fx->EndPass();
-    }
-    fx->End();
-    fx->OnLostDevice();
-    drawDevice->SetRenderState(gpu::RenderState::Lighting, 1);
+    });
 }
