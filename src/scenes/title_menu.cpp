@@ -63,8 +63,7 @@ void cTitleScene::UpdateMenu()
         break;
     }
     for (cCharLayer& layer : layers) {
-        layer.busy = layer.StepTweens();
-        layer.UpdateAnimation();
+        layer.StepFrame();
     }
 }
 

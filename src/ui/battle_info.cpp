@@ -126,8 +126,7 @@ void cBattleInfo::CentreMessage()
 void cBattleInfo::Update()
 {
     for (cCharLayer* layer : { &backdrop, &band, &message }) {
-        layer->busy = layer->StepTweens();
-        layer->UpdateAnimation();
+        layer->StepFrame();
     }
     switch (state) {
     case kRequested:

@@ -108,6 +108,12 @@ bool cCharLayer::StepTweens()
     return ran;
 }
 
+void cCharLayer::StepFrame()
+{
+    busy = StepTweens();
+    UpdateAnimation();
+}
+
 bool cCharLayer::StepTween(LayerTween& tween, Setter add, Setter set)
 {
     const bool ran = tween.frames > 0;

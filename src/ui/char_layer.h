@@ -48,6 +48,9 @@ public:
     void StoreHome(float home[4]) const;
     // One frame of every tween; true when any of them ran.
     bool StepTweens();
+    // One frame as its owner steps it: the tweens, with their result kept in busy, then the
+    // animation script.
+    void StepFrame();
 
     float pathStart[3] = {}; // position when the move started (z has no effect)
     float pathControl[3] = {}; // control point of the curve, equal to the target

@@ -41,7 +41,6 @@ void cGlyphCell::HideLayers()
 void cGlyphCell::Step()
 {
     for (cCharLayer* layer : { &glyphLayer, &shadowLayer }) {
-        layer->busy = layer->StepTweens();
-        layer->UpdateAnimation();
+        layer->StepFrame();
     }
 }

@@ -68,8 +68,7 @@ void cMessageWindow::Update()
     for (cMenuButton& button : buttons) {
         if (!button.layer.HasSprite())
             continue;
-        button.layer.busy = button.layer.StepTweens();
-        button.layer.UpdateAnimation();
+        button.layer.StepFrame();
     }
     switch (state) {
     case kSlideInRequested:

@@ -102,8 +102,7 @@ void cSelectMenu::Open()
 bool cSelectMenu::Update()
 {
     for (int i = 0; i < count; ++i) {
-        entries[i].busy = entries[i].StepTweens();
-        entries[i].UpdateAnimation();
+        entries[i].StepFrame();
     }
     bool finished = false;
     switch (state) {
@@ -279,8 +278,7 @@ bool cSelectMenu::Finish()
 
 void cSelectMenu::StepCursor()
 {
-    cursor.busy = cursor.StepTweens();
-    cursor.UpdateAnimation();
+    cursor.StepFrame();
     cursorTween.FrameUpdate();
 }
 

@@ -169,8 +169,7 @@ void cStatusWindow::Update()
         return;
     Refresh();
     for (cCharLayer& layer : layers) {
-        layer.busy = layer.StepTweens();
-        layer.UpdateAnimation();
+        layer.StepFrame();
     }
     switch (state) {
     case kSlideInRequested:

@@ -77,8 +77,7 @@ void cSystemMessage::Close()
 void cSystemMessage::Update()
 {
     for (cCharLayer* layer : { &window, &dim }) {
-        layer->busy = layer->StepTweens();
-        layer->UpdateAnimation();
+        layer->StepFrame();
     }
     if (window.busy) {
         if (text.visible)

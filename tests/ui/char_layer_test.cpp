@@ -32,6 +32,17 @@ protected:
         UiFixture::TearDown();
     }
 
+    // Frame by frame as the owners step it: busy for exactly `frames` frames, then at rest.
+    void ExpectBusyFor(int frames)
+    {
+        for (int i = 1; i <= frames; ++i) {
+            layer.StepFrame();
+            EXPECT_TRUE(layer.busy) << "frame " << i;
+        }
+        layer.StepFrame();
+        EXPECT_FALSE(layer.busy) << "frame " << frames + 1;
+    }
+
     RecordingLayer layer;
 };
 
@@ -172,9 +183,7 @@ TEST_P(CharLayerSlideTest, SlideInComesFromAsideShownAndEndsOpaqueAtHome)
     EXPECT_EQ(layer.position[0], 300 - c.distance);
     EXPECT_EQ(layer.position[1], 200.0f);
     EXPECT_EQ(layer.alphaByte, 0);
-    for (int i = 0; i < c.frames; ++i)
-        EXPECT_TRUE(layer.StepTweens()) << "step " << i + 1;
-    EXPECT_FALSE(layer.StepTweens());
+    ExpectBusyFor(c.frames);
     EXPECT_EQ(layer.position[0], 300.0f);
     EXPECT_EQ(layer.position[1], 200.0f);
     EXPECT_EQ(layer.alphaByte, 255);
@@ -189,9 +198,7 @@ TEST_P(CharLayerSlideTest, SlideOutLeavesFromHomeAndEndsTransparentAside)
     EXPECT_FALSE(layer.shown);
     EXPECT_EQ(layer.position[0], 300.0f);
     EXPECT_EQ(layer.alphaByte, 255);
-    for (int i = 0; i < c.frames; ++i)
-        EXPECT_TRUE(layer.StepTweens()) << "step " << i + 1;
-    EXPECT_FALSE(layer.StepTweens());
+    ExpectBusyFor(c.frames);
     EXPECT_EQ(layer.position[0], 300 - c.distance);
     EXPECT_EQ(layer.position[1], 200.0f);
     EXPECT_EQ(layer.alphaByte, 0);
