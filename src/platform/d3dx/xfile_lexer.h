@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,43 +141,17 @@ inline void Lexer::Skip(uint8_t skipped)
     line_ = line;
 }
 
-// Reads the run of digits at p into *mantissa (mantissa x 10 + digit each), eight bytes at a
-// time where eight are left: the bytes minus '0' are below 10 exactly for digits, and a carry
-// out of a non-digit byte can only disturb the bytes after it. Returns the end of the run.
+// Reads the run of digits at p into *mantissa (mantissa x 10 + digit each); returns its end.
 inline const char* ReadDigits(const char* p, const char* end, uint64_t* mantissa)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
     uint64_t m = *mantissa;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        const uint64_t values = word ^ (kOnes * '0');
-        const uint64_t nonDigits = ((values + kOnes * (0x80 - 10)) | values) & (kOnes * 0x80);
-        const int count = nonDigits ? std::countr_zero(nonDigits) / 8 : 8;
-        if (count == 0)
-            break;
-        // The digits moved up to the top bytes read as eight digits with leading zeros.
-        uint64_t v = values << (8 * (8 - count));
-        v = (v * 10) + (v >> 8);
-        v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)))
-                + (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))))
-            >> 32;
-        static constexpr uint64_t kScale[]
-            = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000 };
-        m = m * kScale[count] + v;
-        p += count;
-        if (count < 8) {
-            *mantissa = m;
-            return p;
-        }
-    }
     for (; p < end && (ClassOf(*p) & kDigit); ++p)
         m = m * 10 + static_cast<uint64_t>(*p - '0');
     *mantissa = m;
     return p;
 }
 
-inline bool Lexer::NextPlainNumber(PlainNumber* number)
+[[gnu::always_inline]] inline bool Lexer::NextPlainNumber(PlainNumber* number)
 {
     Skip(kSpace | kSeparator);
     const char* p = pos_;

@@ -1,6 +1,5 @@
 #include "platform/d3dx/xfile_number.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -8,10 +7,6 @@ namespace dx::xfile {
 
 namespace {
 
-constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-constexpr int kMaxExactPower = 22; // 10^22 is the largest power of ten a double holds exactly
-constexpr uint64_t kMaxExactMantissa = uint64_t { 1 } << 53;
 constexpr int kMaxDigits = 19; // a uint64 holds any 19 decimal digits
 
 bool IsDigit(char c)
@@ -80,25 +75,6 @@ bool ExactFloat(std::string_view text, float* value)
 }
 
 } // namespace
-
-// Mantissa and exponent within what a double holds exactly give a correctly rounded double
-// in one operation. Narrowing it to float rounds correctly unless the double lies exactly
-// halfway between two floats (its 29 bits below float precision are 1 followed by zeros);
-// there the double's own rounding may have decided the tie, so the exact path must.
-bool DecimalToFloat(bool negative, uint64_t mantissa, int exponent, float* value)
-{
-    if (mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower)
-        return false;
-    double d = static_cast<double>(mantissa);
-    d = exponent < 0 ? d / kPowersOfTen[-exponent] : d * kPowersOfTen[exponent];
-    constexpr uint64_t kBelowFloat = (uint64_t { 1 } << 29) - 1;
-    constexpr uint64_t kHalfway = uint64_t { 1 } << 28;
-    if ((std::bit_cast<uint64_t>(d) & kBelowFloat) == kHalfway)
-        return false;
-    const float f = static_cast<float>(d);
-    *value = negative ? -f : f;
-    return true;
-}
 
 bool ParseUint(std::string_view text, uint32_t* value)
 {
