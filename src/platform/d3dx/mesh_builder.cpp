@@ -115,8 +115,11 @@ void WriteVertices(const xfile::MeshData& data, const VertexSplit& split, Mesh* 
 std::shared_ptr<SkinInfo> BuildSkin(const xfile::MeshData& data, const VertexSplit& split)
 {
     std::vector<SkinInfo::Bone> bones;
+    bones.reserve(data.skinWeights.size());
     for (const xfile::SkinWeightsData& w : data.skinWeights) {
         SkinInfo::Bone bone { w.boneName, w.offset, {}, {} };
+        bone.vertices.reserve(w.vertices.size());
+        bone.weights.reserve(w.weights.size());
         for (size_t i = 0; i < w.vertices.size(); ++i) {
             bone.vertices.push_back(w.vertices[i]);
             bone.weights.push_back(w.weights[i]);
@@ -191,6 +194,8 @@ bool BuildMesh(
     VertexSplit split(static_cast<uint32_t>(data.positions.size()));
     std::vector<uint32_t> triangles; // three output vertices per triangle
     std::vector<uint32_t> attributes;
+    triangles.reserve(data.faces.indices.size() * 3);
+    attributes.reserve(data.faces.indices.size());
     Triangulate(data, &split, &triangles, &attributes);
     const uint32_t vertices = static_cast<uint32_t>(split.source.size());
     if (vertices > Mesh::kMaxVertices) {

@@ -181,6 +181,7 @@ bool Parser::ReadPolygons(PolygonList* polygons, const char* what)
     if (!ReadCount(&count, 2, what))
         return false;
     polygons->sizes.reserve(count);
+    polygons->indices.reserve(static_cast<size_t>(count) * 4); // quads and triangles, mostly
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
         if (!ReadCount(&size, 1, what))
@@ -608,6 +609,12 @@ bool Parser::ParseAnimationKey(AnimationData* animation)
     const uint32_t values = kValuesPerType[keyType];
     if (!ReadCount(&keys, 2 + values, "animation key"))
         return false;
+    if (keyType == 0 || keyType >= 3)
+        animation->rotationKeys.reserve(animation->rotationKeys.size() + keys);
+    if (keyType == 1 || keyType >= 3)
+        animation->scaleKeys.reserve(animation->scaleKeys.size() + keys);
+    if (keyType >= 2)
+        animation->translationKeys.reserve(animation->translationKeys.size() + keys);
     for (uint32_t i = 0; i < keys; ++i) {
         uint32_t time = 0;
         uint32_t count = 0;
