@@ -67,12 +67,7 @@ void cBattleInfo::LoadImages()
 {
     for (int i = 0; i < 1 + kKindCount; ++i)
         images[i] = GetTextureManager().Load(kImageNames[i]);
-    const SystemContext& context = GetSystemContext();
-    backdrop.CreateBlank(context.screenWidth, context.screenHeight);
-    backdrop.SetBlendMode(kBlendAlpha);
-    backdrop.SetPriority(kBackdropPriority);
-    backdrop.SetColor(0xFF000000u);
-    backdrop.Hide();
+    backdrop.CreateScreenCover(kBackdropPriority);
 
     band.CreateFromTexture(images[0]);
     message.CreateFromTexture(images[1 + kQuestStart]);

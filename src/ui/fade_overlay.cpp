@@ -1,18 +1,10 @@
 #include "ui/fade_overlay.h"
 
-#include "app/system_context.h"
-#include "graphics/sprite_slot.h"
-
 #include <algorithm>
 
 void cFadeOverlay::Setup()
 {
-    const SystemContext& context = GetSystemContext();
-    sprite.CreateBlank(context.screenWidth, context.screenHeight);
-    sprite.SetBlendMode(kBlendAlpha);
-    sprite.SetPriority(kPriority);
-    sprite.SetColor(0xFF000000u);
-    sprite.Hide();
+    sprite.CreateScreenCover(kPriority);
 }
 
 // The script: the alpha tween at frame 0, then at frame n + 1 the exact end alpha and the

@@ -8,11 +8,7 @@
 void cNowLoadingOverlay::Setup()
 {
     const SystemContext& context = GetSystemContext();
-    background.CreateBlank(context.screenWidth, context.screenHeight);
-    background.SetBlendMode(kBlendAlpha);
-    background.SetPriority(kCoverPriority);
-    background.SetColor(0xFF000000u);
-    background.Hide();
+    background.CreateScreenCover(kCoverPriority);
 
     cTextureManager& textures = GetTextureManager();
     labelTexture = textures.LoadNowLoading(textures.FindFreeHandle());

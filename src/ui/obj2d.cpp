@@ -1,7 +1,9 @@
 #include "ui/obj2d.h"
 
+#include "app/system_context.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/sprite_ops.h"
+#include "graphics/sprite_slot.h"
 #include "graphics/texture_handle.h"
 #include "ui/anm_numbers.h"
 
@@ -42,6 +44,17 @@ int cObj2D::CreateFromTexture(TextureHandle* h)
 int cObj2D::CreateBlank(int width, int height)
 {
     return CreateQuad(nullptr, static_cast<float>(width), static_cast<float>(height));
+}
+
+int cObj2D::CreateScreenCover(int priority)
+{
+    const SystemContext& context = GetSystemContext();
+    const int slot = CreateBlank(context.screenWidth, context.screenHeight);
+    SetBlendMode(kBlendAlpha);
+    SetPriority(priority);
+    SetColor(0xFF000000u);
+    Hide();
+    return slot;
 }
 
 // A refused or failed creation leaves the object and every use count as they were.

@@ -26,6 +26,9 @@ public:
     int CreateFromTexture(TextureHandle* texture);
     // An untextured quad of that size.
     int CreateBlank(int width, int height);
+    // An untextured quad over the whole virtual screen, alpha-blended, black, at that
+    // priority and hidden: the cover that dims or fades the screen. The slot as CreateBlank.
+    int CreateScreenCover(int priority);
     void Show();
     void Hide();
     // Stores x, y and z (z has no effect) and places the sprite at offset + (x, y).

@@ -18,12 +18,8 @@ constexpr std::uint32_t kShadowColor = 0xFF000000u;
 void cSystemMessage::Setup()
 {
     const SystemContext& context = GetSystemContext();
-    dim.CreateBlank(context.screenWidth, context.screenHeight);
-    dim.SetBlendMode(kBlendAlpha);
-    dim.SetPriority(kDimPriority);
-    dim.SetColor(0xFF000000u);
+    dim.CreateScreenCover(kDimPriority);
     dim.SetAlphaByte(kDimAlpha);
-    dim.Hide();
 
     image = GetTextureManager().Load("sys/SystemMessage.png");
     window.CreateFromTexture(image);

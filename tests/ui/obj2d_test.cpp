@@ -1,4 +1,5 @@
 #include "graphics/sprite_ops.h"
+#include "graphics/sprite_slot.h"
 #include "ui/obj2d.h"
 #include "ui_fixture.h"
 
@@ -87,6 +88,23 @@ TEST_F(Obj2DTest, AMissingTextureGivesAnUntexturedQuadOfMinusOne)
     EXPECT_EQ(o.size[1], -1.0f);
     EXPECT_EQ(o.textureSlot, -1);
     EXPECT_EQ(Slot(slot).texture, -1);
+}
+
+TEST_F(Obj2DTest, AScreenCoverSpansTheVirtualScreenBlackAndHidden)
+{
+    GetSystemContext().screenWidth = 800;
+    GetSystemContext().screenHeight = 450;
+    cObj2D o;
+    const int slot = o.CreateScreenCover(11999);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(o.size[0], 800.0f);
+    EXPECT_EQ(o.size[1], 450.0f);
+    EXPECT_EQ(o.textureSlot, -1);
+    EXPECT_EQ(Slot(slot).priority, 11999);
+    EXPECT_EQ(Slot(slot).blendMode, kBlendAlpha);
+    EXPECT_EQ(o.color, 0xFF000000u);
+    EXPECT_FALSE(o.shown);
+    EXPECT_EQ(Slot(slot).shown, 2);
 }
 
 TEST_F(Obj2DTest, VisibilityFollowsZeroOrNonZero)
