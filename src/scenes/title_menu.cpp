@@ -62,9 +62,8 @@ void cTitleScene::UpdateMenu()
     default:
         break;
     }
-    for (cCharLayer& layer : layers) {
+    for (cCharLayer& layer : layers)
         layer.StepFrame();
-    }
 }
 
 void cTitleScene::WaitForStart()

@@ -120,9 +120,8 @@ void cBattleInfo::CentreMessage()
 
 void cBattleInfo::Update()
 {
-    for (cCharLayer* layer : { &backdrop, &band, &message }) {
+    for (cCharLayer* layer : { &backdrop, &band, &message })
         layer->StepFrame();
-    }
     switch (state) {
     case kRequested:
         BandIn();

@@ -40,7 +40,6 @@ void cGlyphCell::HideLayers()
 
 void cGlyphCell::Step()
 {
-    for (cCharLayer* layer : { &glyphLayer, &shadowLayer }) {
+    for (cCharLayer* layer : { &glyphLayer, &shadowLayer })
         layer->StepFrame();
-    }
 }

@@ -101,9 +101,8 @@ void cSelectMenu::Open()
 
 bool cSelectMenu::Update()
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         entries[i].StepFrame();
-    }
     bool finished = false;
     switch (state) {
     case kSlideIn:

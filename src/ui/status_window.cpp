@@ -168,9 +168,8 @@ void cStatusWindow::Update()
     if (!setUp_)
         return;
     Refresh();
-    for (cCharLayer& layer : layers) {
+    for (cCharLayer& layer : layers)
         layer.StepFrame();
-    }
     switch (state) {
     case kSlideInRequested:
         StartSlideIn();

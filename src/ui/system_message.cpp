@@ -72,9 +72,8 @@ void cSystemMessage::Close()
 
 void cSystemMessage::Update()
 {
-    for (cCharLayer* layer : { &window, &dim }) {
+    for (cCharLayer* layer : { &window, &dim })
         layer->StepFrame();
-    }
     if (window.busy) {
         if (text.visible)
             text.Hide();
