@@ -170,14 +170,21 @@ struct SlideCase {
     float distance;
 };
 
-class CharLayerSlideTest : public CharLayerTest, public testing::WithParamInterface<SlideCase> { };
+// Each slide starts on a hidden layer away from its end, so a wrong side, a missing first
+// placement or a wrong show shows.
+class CharLayerSlideTest : public CharLayerTest, public testing::WithParamInterface<SlideCase> {
+protected:
+    void SetUp() override
+    {
+        CharLayerTest::SetUp();
+        layer.Hide();
+        layer.SetPosition(7, 9);
+    }
+};
 
-// Each slide starts away from its end, so a wrong side or a missing first placement shows.
 TEST_P(CharLayerSlideTest, SlideInComesFromAsideShownAndEndsOpaqueAtHome)
 {
     const SlideCase c = GetParam();
-    layer.Hide();
-    layer.SetPosition(7, 9);
     layer.SlideInTo(300, 200, c.frames, c.distance);
     EXPECT_TRUE(layer.shown);
     EXPECT_EQ(layer.position[0], 300 - c.distance);
@@ -192,8 +199,6 @@ TEST_P(CharLayerSlideTest, SlideInComesFromAsideShownAndEndsOpaqueAtHome)
 TEST_P(CharLayerSlideTest, SlideOutLeavesFromHomeAndEndsTransparentAside)
 {
     const SlideCase c = GetParam();
-    layer.Hide();
-    layer.SetPosition(7, 9);
     layer.SlideOutFrom(300, 200, c.frames, c.distance);
     EXPECT_FALSE(layer.shown);
     EXPECT_EQ(layer.position[0], 300.0f);
