@@ -94,14 +94,16 @@ bool ConvertSkinnedMeshes(const dx::Frame* frame)
 // indexed triangles, vertices split where normals differ, adjacency), skin weights and
 // animation sets with their controller; take the bind-pose bounding sphere; convert each
 // skinned mesh for indexed blending (four strongest weights, faces grouped into bone palettes
-// of 26); then parse the file a second time for the whole-file mesh. Everything is freed.
+// of 26); then build the whole-file mesh from the same parse. Everything is freed.
 bool LoadLikeTheGame(const std::string& text)
 {
+    dx::xfile::Document document;
+    if (gpu::Failed(dx::ParseXInMemory(text.data(), text.size(), &document)))
+        return false;
     dx::PlainAllocateHierarchy allocator;
     dx::Frame* root = nullptr;
     std::unique_ptr<dx::AnimationController> controller;
-    if (gpu::Failed(dx::LoadMeshHierarchyFromXInMemory(
-            text.data(), text.size(), dx::kMeshManaged, &allocator, &root, &controller)))
+    if (gpu::Failed(dx::BuildMeshHierarchy(document, dx::kMeshManaged, &allocator, &root, &controller)))
         return false;
     dx::Vec3 centre;
     float radius = 0.0f;
@@ -111,8 +113,7 @@ bool LoadLikeTheGame(const std::string& text)
     dx::FrameDestroy(root, &allocator);
     std::shared_ptr<dx::Mesh> mesh;
     std::vector<dx::XMaterial> materials;
-    const bool whole = !gpu::Failed(
-        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials));
+    const bool whole = !gpu::Failed(dx::BuildWholeMesh(document, dx::kMeshManaged, &mesh, &materials));
     benchmark::DoNotOptimize(mesh);
     return converted && whole;
 }
@@ -127,7 +128,7 @@ void LoadSkinnedModel(benchmark::State& state)
             state.SkipWithError("the player model did not load");
             return;
         }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()) * 2);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(LoadSkinnedModel)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +137,7 @@ BENCHMARK(LoadSkinnedModel)->Unit(benchmark::kMillisecond);
 // flips the winding), followed by the post-processing steps given. Triangulate alone gives
 // unindexed triangles; the full set adds what our side does besides: joined identical
 // vertices (an indexed mesh), at most four weights a vertex and meshes split to 26 bones.
-// Ours alone builds adjacency and the bounding sphere and parses the file twice; Assimp alone
+// Ours alone builds adjacency and the bounding sphere; Assimp alone
 // changes the handedness.
 constexpr unsigned kAssimpTriangulate = aiProcess_Triangulate;
 constexpr unsigned kAssimpLikeOurs = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices
