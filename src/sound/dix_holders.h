@@ -30,6 +30,8 @@ public:
         else
             ptr_.reset(p);
     }
+    // Adopts p; the deleter runs instead of delete when the last holder lets go.
+    template <class Deleter> void Reset(T* p, Deleter deleter) { ptr_.reset(p, std::move(deleter)); }
     void Clear() { ptr_.reset(); }
 
     T* get() const { return ptr_.get(); }

@@ -42,21 +42,21 @@ OggDecoder::OggDecoder(const sp<OggVorbisResource>& source)
 OggDecoder::~OggDecoder()
 {
     PCMDecoder::Clear();
-    source_.Clear();
+    stream_.Clear();
+    origin_.Clear();
 }
 
 bool OggDecoder::SetSource(const sp<OggVorbisResource>& source)
 {
     PCMDecoder::Clear();
-    source_.Clear();
+    stream_.Clear();
+    origin_.Clear();
     if (!source || !source->IsReady())
         return false;
-    source_ = source->Clone();
-    if (!source_)
-        return false;
-    const vorbis_info* info = ov_info(&source_->GetFile(), -1);
+    const vorbis_info* info = ov_info(&source->GetFile(), -1);
     if (!info || info->channels < 1)
         return false;
+    origin_ = source;
     channels_ = info->channels;
     rate_ = static_cast<int32_t>(info->rate);
     bits_ = 16;
@@ -65,11 +65,20 @@ bool OggDecoder::SetSource(const sp<OggVorbisResource>& source)
     return true;
 }
 
+bool OggDecoder::OpenStream()
+{
+    if (!stream_)
+        stream_ = origin_->Clone();
+    return static_cast<bool>(stream_);
+}
+
 long OggDecoder::ReadSome(char* at, int32_t room)
 {
+    if (!OpenStream())
+        return OV_EREAD;
     int link = 0;
     atStart_ = false;
-    return ov_read(&source_->GetFile(), at, std::min(kReadBytes, room), 0, 2, 1, &link);
+    return ov_read(&stream_->GetFile(), at, std::min(kReadBytes, room), 0, 2, 1, &link);
 }
 
 bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
@@ -86,7 +95,6 @@ bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
     if (end)
         *end = false;
     auto* out = static_cast<char*>(buffer);
-    std::memset(out, 0, size);
     const int32_t frame = channels_ * 2;
     int32_t sum = 0;
     bool justRewound = false;
@@ -110,6 +118,7 @@ bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
         justRewound = false;
         holes = 0;
     }
+    std::memset(out + sum, 0, size - sum);
     if (written)
         *written = sum;
     return true;
@@ -117,7 +126,9 @@ bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)
 
 bool OggDecoder::SeekToStart()
 {
-    if (!atStart_ && ov_time_seek(&source_->GetFile(), 0.0) == 0)
+    if (!OpenStream())
+        return false;
+    if (!atStart_ && ov_time_seek(&stream_->GetFile(), 0.0) == 0)
         atStart_ = true;
     return atStart_;
 }
@@ -131,8 +142,8 @@ void OggDecoder::Rewind()
 sp<PCMDecoder> OggDecoder::Clone() const
 {
     auto* copy = new OggDecoder;
-    if (source_ && source_->IsReady())
-        copy->SetSource(source_);
+    if (ready_ && copy->SetSource(origin_) && !copy->OpenStream())
+        copy->Clear();
     sp<PCMDecoder> result;
     result.Reset(copy);
     return result;

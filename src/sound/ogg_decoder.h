@@ -34,7 +34,8 @@ protected:
     int32_t bits_ = 0;
 };
 
-// Decodes an Ogg Vorbis source through its own clone of it.
+// Decodes an Ogg Vorbis source through its own clone of it, taken at the first decode or
+// rewind (a decoder that is only ever cloned opens no stream). Clones open theirs at once.
 class OggDecoder : public PCMDecoder {
 public:
     OggDecoder() = default;
@@ -51,8 +52,11 @@ private:
     // negative error.
     long ReadSome(char* at, int32_t room);
     bool SeekToStart();
+    // Takes the clone of the origin this decoder reads; false when none can be had.
+    bool OpenStream();
 
-    sp<OggVorbisResource> source_;
+    sp<OggVorbisResource> origin_;
+    sp<OggVorbisResource> stream_;
     // Nothing has been read since the stream was opened or rewound, so a rewind (a
     // costly seek in vorbisfile) has nothing to do.
     bool atStart_ = false;

@@ -2,8 +2,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace Dix {
+
+class OggVorbisMemory::ClonePool {
+public:
+    // An idle clone rewound to its start, or null when none is left.
+    OggVorbisMemory* Take()
+    {
+        for (;;) {
+            std::unique_ptr<OggVorbisMemory> clone;
+            {
+                std::lock_guard guard(mutex_);
+                if (idle_.empty())
+                    return nullptr;
+                clone = std::move(idle_.back());
+                idle_.pop_back();
+            }
+            if (ov_time_seek(&clone->GetFile(), 0.0) == 0)
+                return clone.release();
+        }
+    }
+
+    // Keeps an open clone for a later Take; a closed one, or one too many, is deleted.
+    void Give(OggVorbisMemory* clone)
+    {
+        std::unique_ptr<OggVorbisMemory> owned(clone);
+        if (!owned->IsReady())
+            return;
+        std::lock_guard guard(mutex_);
+        if (idle_.size() < kMaxIdleClones)
+            idle_.push_back(std::move(owned));
+    }
+
+    size_t Size() const
+    {
+        std::lock_guard guard(mutex_);
+        return idle_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<OggVorbisMemory>> idle_;
+};
 
 OggVorbisResource::OggVorbisResource()
 {
@@ -41,6 +84,8 @@ void OggVorbisMemory::Clear()
 {
     size_ = 0;
     position_ = 0;
+    ownPool_.reset();
+    pool_.reset();
     bytes_.Clear();
     CloseFile();
 }
@@ -66,6 +111,8 @@ bool OggVorbisMemory::Load(const void* bytes, int32_t size, const char* name)
         return false;
     }
     SetName(name);
+    ownPool_ = std::make_shared<ClonePool>();
+    pool_ = ownPool_;
     ready_ = true;
     return true;
 }
@@ -83,17 +130,40 @@ sp<OggVorbisResource> OggVorbisMemory::Clone() const
     sp<OggVorbisResource> result;
     if (!ready_)
         return result;
+    const std::shared_ptr<ClonePool> pool = pool_.lock();
+    OggVorbisMemory* copy = pool ? pool->Take() : nullptr;
+    if (!copy)
+        copy = NewClone();
+    if (!copy)
+        return result;
+    result.Reset(copy, [pool = pool_](OggVorbisResource* released) {
+        auto* clone = static_cast<OggVorbisMemory*>(released);
+        if (const std::shared_ptr<ClonePool> alive = pool.lock())
+            alive->Give(clone);
+        else
+            delete clone;
+    });
+    return result;
+}
+
+OggVorbisMemory* OggVorbisMemory::NewClone() const
+{
     auto* copy = new OggVorbisMemory;
     std::memcpy(copy->name_, name_, sizeof name_);
     copy->bytes_ = bytes_;
     copy->size_ = size_;
+    copy->pool_ = pool_;
     if (!copy->Open()) {
         delete copy;
-        return result;
+        return nullptr;
     }
     copy->ready_ = true;
-    result.Reset(copy);
-    return result;
+    return copy;
+}
+
+size_t OggVorbisMemory::IdleClones() const
+{
+    return ownPool_ ? ownPool_->Size() : 0;
 }
 
 size_t OggVorbisMemory::Read(void* destination, size_t elementSize, size_t count, void* source)

@@ -3,6 +3,7 @@
 #include "sound/dix_holders.h"
 
 #include <cstdint>
+#include <memory>
 #include <vorbis/vorbisfile.h>
 
 namespace Dix {
@@ -30,7 +31,9 @@ protected:
 };
 
 // An Ogg Vorbis file held whole in memory. Clones share the encoded bytes (never written
-// after Load) and have their own vorbisfile state and read position.
+// after Load) and have their own vorbisfile state and read position. A clone let go of
+// goes back to its loaded source, which hands it out again rewound: setting up a fresh
+// vorbisfile stream (headers, codebooks) costs far more than a seek to the start.
 class OggVorbisMemory : public OggVorbisResource {
 public:
     static constexpr int kNameSize = 256;
@@ -54,14 +57,24 @@ public:
     static long Tell(void* source);
     static int Close(void* source);
 
+    // Clones let go of and kept for the next Clone; at most kMaxIdleClones.
+    static constexpr size_t kMaxIdleClones = 4;
+    size_t IdleClones() const;
+
 private:
+    class ClonePool;
+
     bool Open();
     void SetName(const char* name);
+    OggVorbisMemory* NewClone() const;
 
     char name_[kNameSize] = {};
     sp<char> bytes_;
     int32_t size_ = 0;
     int32_t position_ = 0;
+    // Owned by the loaded source; its clones see it weakly, so the idle clones go with it.
+    std::shared_ptr<ClonePool> ownPool_;
+    std::weak_ptr<ClonePool> pool_;
 };
 
 } // namespace Dix
