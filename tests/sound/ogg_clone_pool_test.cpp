@@ -37,21 +37,35 @@ protected:
     Dix::sp<Dix::OggVorbisMemory> source = Source(encoded);
 };
 
+// Whole and cut-short files: a stream read partly, to its end or not at all plays the
+// same as a fresh one when handed out again.
 TEST_F(OggClonePool, AReturnedCloneIsHandedOutAgainFromItsStart)
 {
-    ASSERT_TRUE(source->IsReady());
-    for (size_t readBefore : { size_t { 0 }, size_t { 8192 }, SIZE_MAX }) {
-        {
-            auto used = source->Clone();
-            ASSERT_TRUE(used);
-            Read(*used, readBefore);
+    const Bytes whole = soundtest::ToneSeconds(1.0);
+    int opened = 0;
+    for (size_t percent : { 100u, 95u, 70u }) {
+        const Bytes file(whole.begin(), whole.begin() + whole.size() * percent / 100);
+        auto src = Source(file);
+        if (!src->IsReady())
+            continue;
+        ++opened;
+        const Bytes fresh = Read(*src->Clone());
+        ASSERT_FALSE(fresh.empty());
+        for (size_t readBefore : { size_t { 0 }, size_t { 8192 }, SIZE_MAX }) {
+            {
+                auto used = src->Clone();
+                ASSERT_TRUE(used);
+                Read(*used, readBefore);
+            }
+            ASSERT_EQ(src->IdleClones(), 1u) << readBefore;
+            auto again = src->Clone();
+            ASSERT_TRUE(again);
+            EXPECT_EQ(src->IdleClones(), 0u);
+            EXPECT_EQ(Read(*again), fresh) << percent << "% " << readBefore;
         }
-        ASSERT_EQ(source->IdleClones(), 1u) << readBefore;
-        auto again = source->Clone();
-        ASSERT_TRUE(again);
-        EXPECT_EQ(source->IdleClones(), 0u);
-        EXPECT_EQ(Read(*again), reference) << readBefore;
     }
+    EXPECT_GE(opened, 2);
+    EXPECT_EQ(Read(*source->Clone()), reference);
 }
 
 TEST_F(OggClonePool, KeepsAtMostAFewIdleClones)
