@@ -103,10 +103,8 @@ gpu::Result cModelData::Load(gpu::Device* loadDevice, const char* name)
     device = loadDevice;
     SetFolder(name);
     ArchiveFile file;
-    if (!GetArchive().Load(file, name)) {
-        std::fprintf(stderr, "model %s: not in the archive\n", name ? name : "(null)");
+    if (!ReadModelFile(name, file))
         return gpu::kFail;
-    }
     dx::xfile::Document document;
     gpu::Result r = dx::ParseXInMemory(file.data.get(), static_cast<size_t>(file.size), &document, name);
     if (gpu::Failed(r))

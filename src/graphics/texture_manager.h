@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/archive.h"
 #include "graphics/effect_loader.h"
 #include "graphics/ogg_cache.h"
 #include "graphics/texture_handle.h"
@@ -105,6 +106,9 @@ std::int32_t GetArchiveEntrySize(const char* name);
 // Copies the whole member into `buffer`. False, copying nothing, when the member is missing,
 // empty or larger than `capacity`.
 bool ReadArchiveFileInto(void* buffer, std::size_t capacity, const char* name);
+// The X file `name` of the current archive read whole into `file`; false, with a message on
+// stderr, when it is not there.
+bool ReadModelFile(const char* name, ArchiveFile& file);
 // The X file `name` of the current archive as one mesh with its materials. The reader does
 // not use the device: meshes stay on the CPU until the drawing code uploads them.
 gpu::Result LoadMeshFromArchive(gpu::Device* device, const char* name, std::shared_ptr<dx::Mesh>* mesh,

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The member's bytes, or false with a message on stderr.
 bool ReadModelFile(const char* name, ArchiveFile& file)
 {
     if (GetArchive().Load(file, name))
@@ -15,8 +12,6 @@ bool ReadModelFile(const char* name, ArchiveFile& file)
     std::fprintf(stderr, "model %s: not in the archive\n", name ? name : "(null)");
     return false;
 }
-
-} // namespace
 
 std::int32_t GetArchiveEntrySize(const char* name)
 {

@@ -13,21 +13,13 @@ using soundtest::Bytes;
 class OggCacheTest : public ::testing::Test {
 protected:
     OggCacheTest()
-        : cache_([this](const char* name, std::vector<uint8_t>& bytes) {
-            ++reads_[name];
-            const auto it = files_.find(name);
-            if (it == files_.end())
-                return false;
-            bytes = it->second;
-            return true;
-        })
+        : cache_(members_.Reader())
     {
-        files_["se/Coin.ogg"] = soundtest::ToneSeconds(0.3);
-        files_["se/bad.ogg"] = Bytes(300, 7);
+        members_.files["se/Coin.ogg"] = soundtest::ToneSeconds(0.3);
+        members_.files["se/bad.ogg"] = Bytes(300, 7);
     }
 
-    std::map<std::string, Bytes> files_;
-    std::map<std::string, int> reads_;
+    soundtest::FakeMembers members_;
     cOggCache cache_;
 };
 
@@ -37,7 +29,7 @@ TEST_F(OggCacheTest, TheSameNameSharesOneSourceReadOnce)
     auto b = cache_.Load("se/Coin.ogg");
     ASSERT_TRUE(a->IsReady());
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(reads_["se/Coin.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/Coin.ogg"], 1);
     EXPECT_EQ(cache_.Size(), 1u);
     EXPECT_EQ(cache_.Find("se/Coin.ogg").get(), a.get());
     EXPECT_FALSE(cache_.Find("se/coin.ogg"));
@@ -53,8 +45,8 @@ TEST_F(OggCacheTest, MissingAndBrokenMembersAreCachedOnceAsSilentSources)
             EXPECT_STREQ(s->Name(), "") << name;
         }
     }
-    EXPECT_EQ(reads_["se/none.ogg"], 1);
-    EXPECT_EQ(reads_["se/bad.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/none.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/bad.ogg"], 1);
     EXPECT_EQ(cache_.Size(), 2u);
 }
 

@@ -2,6 +2,7 @@
 
 // Ogg Vorbis fixtures made by the oggsynth tool, and a reference decode that goes to
 // vorbisfile directly.
+#include "graphics/ogg_cache.h"
 #include "support/temp_dir.h"
 
 #include <cstdint>
@@ -68,5 +69,23 @@ inline Bytes ReferenceDecode(const Bytes& encoded)
     ov_clear(&vf);
     return pcm;
 }
+
+// Archive members a test makes up, with a count of how often each name was read.
+struct FakeMembers {
+    std::map<std::string, Bytes> files;
+    std::map<std::string, int> reads;
+
+    OggMemberReader Reader()
+    {
+        return [this](const char* name, std::vector<uint8_t>& bytes) {
+            ++reads[name];
+            const auto it = files.find(name);
+            if (it == files.end())
+                return false;
+            bytes = it->second;
+            return true;
+        };
+    }
+};
 
 } // namespace soundtest

@@ -22,19 +22,12 @@ protected:
     {
         ASSERT_TRUE(plat::audio::Succeeded(plat::audio::Device::Open(backend_, &device_)));
         for (int i = 0; i < kSeFileCount; ++i)
-            files_[g_seFileTable[i]] = soundtest::Tone(13230 + 2205 * i, 1, 44100, 300 + 40 * i);
+            members_.files[g_seFileTable[i]] = soundtest::Tone(13230 + 2205 * i, 1, 44100, 300 + 40 * i);
         for (int i = 0; i < 8; ++i)
-            files_[g_bgmFileTable[i]] = soundtest::Tone(88200, 2, 44100, 200 + 50 * i);
-        files_["bgm/broken.ogg"] = Bytes(500, 0x42);
+            members_.files[g_bgmFileTable[i]] = soundtest::Tone(88200, 2, 44100, 200 + 50 * i);
+        members_.files["bgm/broken.ogg"] = Bytes(500, 0x42);
         GetTextureManager().ClearOggCache();
-        GetTextureManager().OggCache().SetMemberReader([this](const char* name, std::vector<uint8_t>& bytes) {
-            ++reads_[name];
-            const auto it = files_.find(name);
-            if (it == files_.end())
-                return false;
-            bytes = it->second;
-            return true;
-        });
+        GetTextureManager().OggCache().SetMemberReader(members_.Reader());
         manager_.PreloadSe(device_);
     }
     void TearDown() override
@@ -69,8 +62,7 @@ protected:
 
     std::shared_ptr<plat::audio::ManualBackend> backend_ = std::make_shared<plat::audio::ManualBackend>();
     plat::audio::Device* device_ = nullptr;
-    std::map<std::string, Bytes> files_;
-    std::map<std::string, int> reads_;
+    soundtest::FakeMembers members_;
     cSoundManager manager_ { Dix::WorkerMode::Manual };
     bool heard_ = false;
 };
@@ -78,10 +70,10 @@ protected:
 TEST_F(SoundManagerTest, PreloadCachesEachDistinctEffectOnce)
 {
     EXPECT_EQ(GetTextureManager().OggCache().Size(), 20u);
-    EXPECT_EQ(reads_["se/sword.ogg"], 1);
-    EXPECT_EQ(reads_["se/se_kagemusica_system27.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/sword.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/se_kagemusica_system27.ogg"], 1);
     manager_.PlaySeAndStart("se/Hit.ogg");
-    EXPECT_EQ(reads_["se/Hit.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/Hit.ogg"], 1);
 }
 
 TEST_F(SoundManagerTest, EffectsTakeTheChannelsInTurnAndTheThirtyFirstCutsTheFirstOff)
@@ -106,7 +98,7 @@ TEST_F(SoundManagerTest, AMissingEffectTakesAChannelButPlaysNothingAndLeavesItFr
     Step(12);
     EXPECT_FALSE(heard_);
     EXPECT_EQ(manager_.PlaySeAndStart("se/none.ogg"), 1);
-    EXPECT_EQ(reads_["se/none.ogg"], 1);
+    EXPECT_EQ(members_.reads["se/none.ogg"], 1);
 }
 
 TEST_F(SoundManagerTest, TheCurrentMusicIsNotRestartedByPlayingItAgain)
