@@ -286,11 +286,7 @@ uint32_t GlBackend::Link(const std::string& vertex, const std::string& fragment,
 
 bool GlBackend::Configure(const PresentParams& params, std::string* error)
 {
-    // Only a change of mode touches the window, so that its windowed placement is kept.
-    bool fullscreen
-        = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (fullscreen == params.windowed)
-        SDL_SetWindowFullscreen(window_, params.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Full screen is the window layer's: the device only sizes its back buffer.
     if (!backFramebuffer_) {
         glGenFramebuffers(1, &backFramebuffer_);
         glGenRenderbuffers(1, &backColor_);
