@@ -1,8 +1,8 @@
 // Finding a member of a 2,000-member archive once it is open: the kept directory beside the
 // entry-by-entry scan of the file, for the first member, the last and an absent name.
 
-#include "app/archive.h"
-#include "app/archive_directory.h"
+#include "core/archive.h"
+#include "core/archive_directory.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/shader_effect.h"

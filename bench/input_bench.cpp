@@ -1,5 +1,5 @@
-#include "app/input_devices.h"
-#include "app/system_context.h"
+#include "core/input_devices.h"
+#include "core/system_context.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,22 +15,11 @@ function(valneria_platform_target target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# A library of one source folder: every .cpp in it, less the files named after EXCLUDE,
-# or only those named after ONLY. A folder without sources yet gives an interface library.
+# A library of one source folder: every .cpp in it. A folder without sources yet gives an
+# interface library.
 function(valneria_folder_library target folder)
-  cmake_parse_arguments(ARG "PLATFORM" "" "EXCLUDE;ONLY;LINK" ${ARGN})
-  file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
-  set(sources)
-  foreach(f IN LISTS found)
-    get_filename_component(name ${f} NAME)
-    if(ARG_ONLY)
-      if(name IN_LIST ARG_ONLY)
-        list(APPEND sources ${f})
-      endif()
-    elseif(NOT name IN_LIST ARG_EXCLUDE)
-      list(APPEND sources ${f})
-    endif()
-  endforeach()
+  cmake_parse_arguments(ARG "PLATFORM" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
     if(ARG_PLATFORM)

@@ -1,7 +1,7 @@
 #include "app/entry.h"
 
 #include "app/frame_loop.h"
-#include "app/input_devices.h"
+#include "core/input_devices.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "platform/os/window.h"

@@ -1,9 +1,9 @@
 #include "app/frame_loop.h"
 
 #include "app/entry.h"
-#include "app/input_devices.h"
-#include "app/system_context.h"
-#include "app/task.h"
+#include "core/input_devices.h"
+#include "core/system_context.h"
+#include "core/task.h"
 #include "app/window_keys.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"

@@ -1,6 +1,6 @@
 #include "app/entry.h"
-#include "app/input_devices.h"
-#include "app/system_context.h"
+#include "core/input_devices.h"
+#include "core/system_context.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/window.h"
 #include "sound/sound_manager.h"

@@ -1,7 +1,7 @@
 #include "app/shutdown.h"
 
-#include "app/input_devices.h"
-#include "app/task.h"
+#include "core/input_devices.h"
+#include "core/task.h"
 #include "graphics/graphics_manager.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"

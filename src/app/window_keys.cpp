@@ -1,7 +1,7 @@
 #include "app/window_keys.h"
 
 #include "app/entry.h"
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/graphics_manager.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/window.h"

@@ -1,6 +1,6 @@
 #include "graphics/effect_loader.h"
 
-#include "app/archive.h"
+#include "core/archive.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "graphics/graphics_manager.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "platform/os/message_box.h"
 #include "platform/os/window.h"
 

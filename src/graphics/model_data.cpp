@@ -1,7 +1,7 @@
 #include "graphics/model_data.h"
 
-#include "app/archive.h"
-#include "app/text_utils.h"
+#include "core/archive.h"
+#include "core/text_utils.h"
 #include "graphics/allocate_hierarchy.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/texture_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tween.h"
+#include "core/tween.h"
 #include "graphics/ordering_table.h"
 #include "graphics/texture_handle.h"
 #include "platform/d3dx/math.h"

@@ -1,6 +1,6 @@
 #include "graphics/ogg_cache.h"
 
-#include "app/archive.h"
+#include "core/archive.h"
 
 #include <cstdio>
 #include <cstring>

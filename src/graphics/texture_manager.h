@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/archive.h"
+#include "core/archive.h"
 #include "graphics/effect_loader.h"
 #include "graphics/ogg_cache.h"
 #include "graphics/texture_handle.h"

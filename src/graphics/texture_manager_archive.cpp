@@ -1,4 +1,4 @@
-#include "app/archive.h"
+#include "core/archive.h"
 #include "graphics/texture_manager.h"
 #include "platform/d3dx/xfile_loader.h"
 

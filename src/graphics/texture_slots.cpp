@@ -1,4 +1,4 @@
-#include "app/archive.h"
+#include "core/archive.h"
 #include "graphics/graphics_manager.h"
 #include "platform/d3dx/texture_loader.h"
 

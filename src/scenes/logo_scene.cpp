@@ -1,6 +1,6 @@
 #include "scenes/logo_scene.h"
 
-#include "app/task.h"
+#include "core/task.h"
 #include "graphics/sprite_slot.h"
 #include "graphics/texture_manager.h"
 #include "scenes/scene_fade.h"

@@ -1,6 +1,6 @@
 #include "scenes/scene_layout.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/texture_handle.h"
 
 int TextureWidth(const TextureHandle* texture)

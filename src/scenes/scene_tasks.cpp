@@ -1,6 +1,6 @@
 #include "scenes/scene_tasks.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "platform/os/window.h"
 #include "scenes/game_scene.h"
 #include "scenes/logo_scene.h"

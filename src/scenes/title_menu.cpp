@@ -1,4 +1,4 @@
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "scenes/scene_fade.h"
 #include "scenes/scene_layout.h"
 #include "scenes/scene_tasks.h"

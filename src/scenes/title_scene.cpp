@@ -1,6 +1,6 @@
 #include "scenes/title_scene.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/sprite_slot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/task.h"
+#include "core/task.h"
 #include "graphics/particle.h"
 #include "platform/gpu/device.h"
 #include "ui/char_layer.h"

@@ -1,6 +1,6 @@
 #include "sound/sound_manager.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/texture_manager.h"
 #include "sound/sound_device.h"
 #include "sound/sound_tables.h"

@@ -1,7 +1,7 @@
 #include "ui/message_window.h"
 
-#include "app/archive.h"
-#include "app/system_context.h"
+#include "core/archive.h"
+#include "core/system_context.h"
 #include "graphics/sprite_slot.h"
 #include "graphics/texture_manager.h"
 #include "platform/input/key_codes.h"

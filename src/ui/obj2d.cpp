@@ -1,6 +1,6 @@
 #include "ui/obj2d.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/sprite_ops.h"
 #include "graphics/sprite_slot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tween.h"
+#include "core/tween.h"
 #include "ui/char_layer.h"
 #include "ui/gmes.h"
 

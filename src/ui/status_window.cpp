@@ -1,6 +1,6 @@
 #include "ui/status_window.h"
 
-#include "app/text_utils.h"
+#include "core/text_utils.h"
 #include "graphics/sprite_ops.h"
 #include "graphics/sprite_slot.h"
 #include "graphics/texture_manager.h"

@@ -1,6 +1,6 @@
 #include "ui/system_message.h"
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/sprite_slot.h"
 #include "graphics/texture_manager.h"
 

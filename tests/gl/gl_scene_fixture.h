@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../graphics/graphics_fixture.h"
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "gl_driver_leaks.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/system_context.h"
-#include "app/task.h"
+#include "core/system_context.h"
+#include "core/task.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/texture_manager.h"
 #include "platform/audio/audio_device.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../graphics/archive_fixture.h"
-#include "app/system_context.h"
+#include "core/system_context.h"
 
 #include <initializer_list>
 #include <vector>

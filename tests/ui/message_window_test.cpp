@@ -1,4 +1,4 @@
-#include "app/archive.h"
+#include "core/archive.h"
 #include "ui/message_window.h"
 #include "window_fixture.h"
 

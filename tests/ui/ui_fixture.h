@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/texture_manager.h"
 

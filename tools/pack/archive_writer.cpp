@@ -1,6 +1,6 @@
 #include "archive_writer.h"
 
-#include "app/archive.h"
+#include "core/archive.h"
 
 #include <cstdio>
 #include <cstring>

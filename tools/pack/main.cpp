@@ -4,7 +4,7 @@
 // Each manifest line "member-name source-path" adds one member, in manifest order; the name
 // is stored in CP932 and the source is taken from the first search folder that has it.
 
-#include "app/archive.h"
+#include "core/archive.h"
 #include "archive_writer.h"
 #include "cp932_name.h"
 #include "depfile.h"

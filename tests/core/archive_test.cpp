@@ -1,5 +1,5 @@
-#include "app/archive.h"
-#include "app/archive_directory.h"
+#include "core/archive.h"
+#include "core/archive_directory.h"
 #include "support/temp_dir.h"
 
 #include <climits>

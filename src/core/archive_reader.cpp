@@ -1,4 +1,4 @@
-#include "app/archive_reader.h"
+#include "core/archive_reader.h"
 
 #include <algorithm>
 #include <cstring>

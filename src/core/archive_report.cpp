@@ -1,4 +1,4 @@
-#include "app/archive_report.h"
+#include "core/archive_report.h"
 
 #include "platform/text/cp932.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/archive_reader.h"
+#include "core/archive_reader.h"
 
 #include <vector>
 

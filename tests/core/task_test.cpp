@@ -1,4 +1,4 @@
-#include "app/task.h"
+#include "core/task.h"
 
 #include <cstring>
 #include <functional>

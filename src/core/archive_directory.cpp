@@ -1,4 +1,4 @@
-#include "app/archive_directory.h"
+#include "core/archive_directory.h"
 
 ArchiveDirectory::ArchiveDirectory(const ArchiveReader& reader, std::int64_t nowSeconds)
     : stamp_(reader.Stamp())

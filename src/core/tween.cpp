@@ -1,4 +1,4 @@
-#include "app/tween.h"
+#include "core/tween.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/system_context.h"
+#include "core/system_context.h"
 #include "platform/input/key_codes.h"
 
 #include <functional>

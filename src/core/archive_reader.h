@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/archive.h"
+#include "core/archive.h"
 
 #include <cstdint>
 #include <optional>

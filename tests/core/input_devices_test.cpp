@@ -1,5 +1,5 @@
-#include "app/input_devices.h"
-#include "app/system_context.h"
+#include "core/input_devices.h"
+#include "core/system_context.h"
 #include "platform/input/input_events.h"
 #include "platform/input/key_codes.h"
 

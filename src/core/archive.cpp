@@ -1,8 +1,8 @@
-#include "app/archive.h"
+#include "core/archive.h"
 
-#include "app/archive_directory.h"
-#include "app/archive_report.h"
-#include "app/text_utils.h"
+#include "core/archive_directory.h"
+#include "core/archive_report.h"
+#include "core/text_utils.h"
 
 #include <cstring>
 #include <ctime>
