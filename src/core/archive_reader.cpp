@@ -1,5 +1,7 @@
 #include "core/archive_reader.h"
 
+#include "core/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -8,13 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::int32_t ReadInt32(const std::uint8_t* bytes)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0])
-        | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16
-        | static_cast<std::uint32_t>(bytes[3]) << 24);
-}
 
 ArchiveFileStamp ToStamp(const struct stat& info)
 {
@@ -63,8 +58,8 @@ ArchiveReader::ArchiveReader(const char* path)
     if (!ReadFully(fd_, header, kArchiveHeaderSize, 0))
         return;
     hasHeader_ = true;
-    declaredCount_ = ReadInt32(header);
-    dataBase_ = ReadInt32(header + 4);
+    declaredCount_ = ReadLittleEndianInt32(header);
+    dataBase_ = ReadLittleEndianInt32(header + 4);
     const std::int64_t wholeEntries = (stamp_.size - kArchiveHeaderSize) / kArchiveEntrySize;
     count_ = declaredCount_ <= 0
         ? 0
@@ -114,8 +109,8 @@ CheckedEntry ArchiveReader::Check(const std::uint8_t* raw) const
 {
     CheckedEntry checked;
     ArchiveEntry& entry = checked.entry;
-    checked.declaredSize = entry.size = ReadInt32(raw);
-    entry.offset = ReadInt32(raw + 4);
+    checked.declaredSize = entry.size = ReadLittleEndianInt32(raw);
+    entry.offset = ReadLittleEndianInt32(raw + 4);
     std::memcpy(entry.name, raw + 8, kArchiveNameSize);
     checked.named = std::memchr(entry.name, '\0', kArchiveNameSize) != nullptr;
     const std::int64_t start = std::int64_t { dataBase_ } + entry.offset;
