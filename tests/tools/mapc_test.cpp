@@ -19,6 +19,9 @@ using testsupport::ToolRun;
 
 using Bytes = std::vector<unsigned char>;
 
+const fs::path kArenaSource = fs::path(VALNERIA_SOURCE_DIR) / "assets/maps/arena.map";
+const fs::path kArenaBuilt = fs::path(VALNERIA_BUILD_DIR) / "gen/map/arena.dat";
+
 std::uint32_t Word(const Bytes& bytes, std::size_t at)
 {
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16
@@ -203,6 +206,19 @@ TEST_F(Mapc, RawLinesWriteAnyFieldWithAllowRaw)
     EXPECT_EQ(output_,
         (dir_ / "in.map").string()
             + ":1:12: \"0x7fc0\" is not a float bit pattern (0x and eight hex digits)\n");
+}
+
+TEST_F(Mapc, TheDemoArenaDumpsToOrdinaryTextThatCompilesToTheSameBytes)
+{
+    const Bytes source = testsupport::readFile(kArenaSource);
+    const Bytes compiled = Compiled(std::string(source.begin(), source.end()));
+    EXPECT_EQ(compiled, testsupport::readFile(kArenaBuilt)) << "the build's copy differs";
+
+    ASSERT_EQ(Dump(compiled), 0) << output_;
+    const std::string text = DumpText();
+    EXPECT_EQ(text.find("raw"), std::string::npos) << text;
+    EXPECT_NE(text.find("player chara    0   100 5 100   0 0 0"), std::string::npos) << text;
+    EXPECT_EQ(Compiled(text), compiled);
 }
 
 TEST_F(Mapc, AMalformedFileDumpsToRawTextThatCompilesToTheSameBytes)

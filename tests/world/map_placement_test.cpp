@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -287,6 +288,38 @@ TEST(MapPlacementLoad, ReportsEachRefusalNamingTheFileAndTheRecord)
         "map placement \"map/none.dat\": is not in the archive, or is empty; nothing is placed\n");
     EXPECT_EQ(KeptNumbers(placement), std::vector<std::int32_t> { 0 });
     EXPECT_TRUE(missing.records.empty());
+}
+
+// The demo arena, as the build compiles and packs it.
+TEST(MapPlacementLoad, TheDemoArenaLoadsWholeAndNamesModelsOfTheArchive)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(VALNERIA_BUILD_DIR "/game");
+    ASSERT_TRUE(std::filesystem::exists("data/Data1.dat")) << "build the game_data target first";
+    GetArchive().archiveIndex = 0;
+    testing::internal::CaptureStderr();
+    const MapPlacement arena = LoadMapPlacement("map/arena.dat");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    ASSERT_EQ(arena.records.size(), 7u);
+    EXPECT_EQ(arena.records[0].record.kind, kPlacementKindMap);
+    EXPECT_EQ(arena.records[1].record.kind, kPlacementKindPlayer);
+    EXPECT_EQ(arena.records[6].record.tableChoice, kTableChoiceSphere);
+    std::vector<const char*> files { kCharaModelTable[0].file, kCharaModelTable[1].file }; // the player's
+    for (const NumberedMapRecord& r : arena.records) {
+        if (r.record.kind == kPlacementKindMap && r.record.tableChoice == kTableChoiceStage)
+            files.push_back(kStageModelTable[r.record.modelIndex].file);
+        else if (r.record.kind == kPlacementKindChara)
+            files.push_back(kCharaModelTable[r.record.modelIndex].file);
+    }
+    EXPECT_EQ(files.size(), 7u);
+    for (const char* file : files) {
+        ArchiveEntry entry;
+        std::int32_t at = 0;
+        GetArchive().FindEntry(entry, file, at);
+        EXPECT_GT(entry.size, 0) << file;
+    }
+    std::filesystem::current_path(previous);
 }
 
 } // namespace
