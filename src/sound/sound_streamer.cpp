@@ -221,8 +221,9 @@ bool SoundStreamer::SetDecoderLocked(const sp<PCMDecoder>& d)
         decoder_.Clear();
     }
     decoder_ = d->Clone();
+    // A clone whose stream cannot be opened would play silence for ever: a failed load.
     plat::audio::SoundBuffer* created = nullptr;
-    if (!Succeeded(device_->CreateSoundBuffer(desc_, &created))) {
+    if (!decoder_ || !decoder_->IsReady() || !Succeeded(device_->CreateSoundBuffer(desc_, &created))) {
         ResetLocked();
         return false;
     }
