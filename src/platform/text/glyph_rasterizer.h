@@ -7,9 +7,9 @@
 
 namespace plat {
 
-// Where a glyph's bitmap sits, in the terms of a glyph-outline query (black box and origin,
-// which the glyph textures are laid out by): the bitmap (the black box) has its top-left at
-// (originX, ascent - originY) of the cell.
+// Where a glyph's bitmap sits, as a glyph-outline query gives it (the glyph textures are laid
+// out by these): the bitmap (the black box) has its top-left at (originX, ascent - originY)
+// of the cell.
 struct GlyphMetrics {
     int cellHeight = 0; // height of the font's cell; the image is cellHeight x cellHeight
     int ascent = 0; // baseline, in pixels below the top of the cell
