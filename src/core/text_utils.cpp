@@ -64,15 +64,15 @@ char* ReplaceAll(char* text, std::size_t capacity, const char* find, const char*
     const std::size_t findLength = std::strlen(find);
     if (capacity == 0 || findLength == 0)
         return text;
-    const std::string original(text, strnlen(text, capacity - 1));
+    const std::string source(text, strnlen(text, capacity - 1));
     std::string result;
     std::size_t from = 0;
-    for (std::size_t at = original.find(find, 0, findLength); at != std::string::npos;
-         at = original.find(find, from, findLength)) {
-        result.append(original, from, at - from).append(repl);
+    for (std::size_t at = source.find(find, 0, findLength); at != std::string::npos;
+         at = source.find(find, from, findLength)) {
+        result.append(source, from, at - from).append(repl);
         from = at + findLength;
     }
-    result.append(original, from, std::string::npos);
+    result.append(source, from, std::string::npos);
     const std::size_t kept = CutAtCharacter(result, capacity - 1);
     std::memcpy(text, result.data(), kept);
     text[kept] = '\0';

@@ -5,6 +5,7 @@
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
 #include "graphics/texture_manager.h"
+#include "graphics/untextured_stand_in.h"
 
 namespace {
 
@@ -165,8 +166,9 @@ gpu::Result cLocus::Draw(gpu::Device* drawDevice)
         effect->SetMatrix(e->wvp, &wvp);
         dx::Vec4 c { ((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
             (colour & 0xFF) / 255.0f, 1.0f };
+        // A missing "sys/sword.png" leaves the band untextured, in its colour alone.
         if (e->texture)
-            effect->SetTexture(e->texture, GetHandleTexture(texture));
+            effect->SetTexture(e->texture, TextureOrStandIn(drawDevice, texture));
         std::vector<int> slots = FillVisibleQuads();
         effect->Begin(nullptr, 0);
         effect->BeginPass(1);

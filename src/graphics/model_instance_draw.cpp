@@ -3,34 +3,11 @@
 #include "graphics/model_tint.h"
 #include "graphics/shader_effect.h"
 #include "graphics/texture_manager.h"
+#include "graphics/untextured_stand_in.h"
 
 #include <algorithm>
 
 namespace {
-
-// What a material without a texture samples: one white texel, so its subset shows the
-// material and model colours alone. One per device, in the managed pool (a reset keeps it).
-gpu::Texture* UntexturedStandIn(gpu::Device* device)
-{
-    static gpu::Texture* white = nullptr;
-    if (white && white->device() == device)
-        return white;
-    gpu::SafeRelease(white);
-    if (gpu::Failed(device->CreateTexture(1, 1, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, &white)))
-        return nullptr;
-    gpu::LockedRect rect;
-    if (!gpu::Failed(white->LockRect(0, &rect, 0))) {
-        *static_cast<uint32_t*>(rect.bits) = 0xFFFFFFFFu;
-        white->UnlockRect(0);
-    }
-    return white;
-}
-
-gpu::Texture* MaterialTexture(gpu::Device* device, TextureHandle* handle)
-{
-    gpu::Texture* texture = GetHandleTexture(handle);
-    return texture ? texture : UntexturedStandIn(device);
-}
 
 dx::Vec4 Normalized(float x, float y, float z)
 {
@@ -62,7 +39,7 @@ int cModelInstance::DrawStatic(gpu::Device* device)
         for (uint32_t i = 0; i < materialCount; ++i) {
             e->effect->SetVector(e->parameters[0], &c);
             if (e->texture)
-                e->effect->SetTexture(e->texture, MaterialTexture(device, textureHandles[i]));
+                e->effect->SetTexture(e->texture, TextureOrStandIn(device, textureHandles[i]));
             e->effect->CommitChanges();
             meshGpu->DrawSubset(i);
         }
@@ -160,7 +137,7 @@ void cModelInstance::DrawSkinnedContainer(gpu::Device* device, ModelMeshContaine
             m.ambient.b * 0.25f + m.emissive.b, m.ambient.a + m.emissive.a };
         effect.SetVector("MaterialDiffuse", &diffuse);
         effect.SetVector("MaterialAmbient", &ambient);
-        device->SetTexture(0, MaterialTexture(device, container.textureHandles[combination.attribId]));
+        device->SetTexture(0, TextureOrStandIn(device, container.textureHandles[combination.attribId]));
         effect.SetInt("CurNumBones", curNumBones);
         effect.SetFloatArray(colorParam, &drawColour.x, 4);
         uint32_t passes = 0;

@@ -167,10 +167,12 @@ void cGraphicsManager::DrawSpriteWithEffect(SpriteSlot& s, const dx::Matrix& wor
     dx::Vec4 color { ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
         ((c >> 24) & 0xFF) / 255.0f };
     dx::Effect* effect = spriteEffect->effect;
-    if (!effect)
-        return;
     gpu::Texture* texture
         = s.texture >= 0 && s.texture < kTextureSlotCount ? textureSlots[s.texture].texture : nullptr;
+    // An empty slot would sample transparent black: nothing visible in the blending modes,
+    // an opaque black rectangle in mode 1. It draws nothing in any mode.
+    if (!effect || !texture)
+        return;
     effect->SetTechnique(spriteEffect->technique);
     effect->SetMatrix(spriteEffect->wvp, &wvp);
     effect->SetVector("g_color", &color);

@@ -221,8 +221,9 @@ bool SoundStreamer::SetDecoderLocked(const sp<PCMDecoder>& d)
         decoder_.Clear();
     }
     decoder_ = d->Clone();
+    // A clone whose stream cannot be opened would play silence for ever: a failed load.
     plat::audio::SoundBuffer* created = nullptr;
-    if (!Succeeded(device_->CreateSoundBuffer(desc_, &created))) {
+    if (!decoder_ || !decoder_->IsReady() || !Succeeded(device_->CreateSoundBuffer(desc_, &created))) {
         ResetLocked();
         return false;
     }
@@ -279,18 +280,24 @@ void SoundStreamer::StopAndRewind()
 void SoundStreamer::StopForReload()
 {
     std::lock_guard guard(lock_);
-    if (!ready_)
-        return;
+    if (ready_)
+        StopLocked();
+}
+
+// A stop ends the fade too: a fade is only ever stepped while playing, so one left active
+// on a stopped channel would keep the channel from being taken for good.
+void SoundStreamer::StopLocked()
+{
     state_ = kStateStopped;
     buffer_->Stop();
+    fadeActive_ = false;
 }
 
 void SoundStreamer::StopAndRewindLocked()
 {
     if (!ready_)
         return;
-    state_ = kStateStopped;
-    buffer_->Stop();
+    StopLocked();
     PrefillLocked();
 }
 

@@ -42,6 +42,7 @@ public:
     void StopThread();
     bool SetDecoder(const sp<PCMDecoder>& decoder);
     bool Prefill();
+    // Stops the sound, ends any fade and fills the buffer from the start again.
     void StopAndRewind();
     // Stops the sound for a new one to be loaded at once: StopAndRewind without the
     // prefill, which the load would overwrite.
@@ -82,6 +83,7 @@ private:
     bool OnWorkerThread() const;
     bool SetDecoderLocked(const sp<PCMDecoder>& decoder);
     bool PrefillLocked();
+    void StopLocked();
     void StopAndRewindLocked();
     void ResetLocked();
     void ClearFieldsLocked();

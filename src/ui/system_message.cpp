@@ -29,10 +29,12 @@ void cSystemMessage::Setup()
     window.SetPosition(static_cast<float>(context.screenWidth / 2 - width / 2),
         static_cast<float>(context.screenHeight / 2 - height / 2));
     window.SetPriority(kWindowPriority);
+    // Closed from the start: transparent, as after a closing, so that the text waits for
+    // the first opening like any text set while closed.
+    window.SetAlphaByte(0);
     window.Hide();
 
     window.StoreHome(position);
-    // A text set before the first opening waits for it, like any text set while closed.
     text.Hide();
 }
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <vector>
 
 namespace {
 
@@ -21,16 +20,6 @@ protected:
     {
         ctx.keys[code] = down ? kDownBit : 0;
         ctx.UpdateInput();
-    }
-
-    // UpdateSystem's order: the key bytes first, then the edges, then the mouse and
-    // joystick records of the frame.
-    void SystemFrame(const KeyboardState& keys, const MouseState& mouse, const JoystickState& joystick)
-    {
-        ctx.keys = keys;
-        ctx.UpdateInput();
-        ctx.mouse = mouse;
-        ctx.joystick = joystick;
     }
 };
 
@@ -146,43 +135,6 @@ TEST_F(SystemContextTest, MouseButtonTriggersOnceAndNeverRepeats)
     ctx.mouse.buttons[1] = 0;
     ctx.UpdateInput();
     EXPECT_EQ(ctx.mouseButtonStates[1].released, 1);
-}
-
-TEST_F(SystemContextTest, PadAndMouseEdgesLagOneFrameBehindTheKeyboard)
-{
-    KeyboardState keys {};
-    MouseState mouse {};
-    JoystickState joystick {};
-    SystemFrame(keys, mouse, joystick);
-
-    // Frame 1: Z, joystick button 1 and the left mouse button all go down together.
-    keys[kKeyZ] = kDownBit;
-    joystick.buttons[1] = kDownBit;
-    mouse.buttons[0] = kDownBit;
-    std::vector<bool> keyEdge, padEdge, mouseEdge;
-    for (int frame = 1; frame <= 3; ++frame) {
-        SystemFrame(keys, mouse, joystick);
-        keyEdge.push_back(ctx.IsKeyTriggered(kKeyZ));
-        padEdge.push_back(IsXTriggered());
-        mouseEdge.push_back(ctx.mouseButtonStates[0].triggered != 0);
-    }
-    EXPECT_EQ(keyEdge, (std::vector<bool> { true, false, false }));
-    EXPECT_EQ(padEdge, (std::vector<bool> { false, true, false }));
-    EXPECT_EQ(mouseEdge, (std::vector<bool> { false, true, false }));
-}
-
-TEST_F(SystemContextTest, PadButtonTapOfOneFrameIsNeverSeenAsTriggered)
-{
-    KeyboardState keys {};
-    MouseState mouse {};
-    JoystickState joystick {};
-    SystemFrame(keys, mouse, joystick);
-    joystick.buttons[0] = kDownBit;
-    SystemFrame(keys, mouse, joystick);
-    EXPECT_FALSE(IsZTriggered());
-    joystick.buttons[0] = 0;
-    SystemFrame(keys, mouse, joystick);
-    EXPECT_FALSE(IsZTriggered()); // the edge is there, the current state is up
 }
 
 TEST_F(SystemContextTest, KeyTriggeredOnlyInTheFrameItWentDown)

@@ -88,6 +88,18 @@ TEST_F(GlFrame, BlendModesOnAKnownBackground)
     EXPECT_TRUE(Near(At(px, 640, 400), 0xFF808080));
 }
 
+// Slot 20 holds no texture: a sprite on it shows nothing, whatever its blend mode.
+TEST_F(GlFrame, SpritesOnAnEmptyTextureSlotLeaveTheBackground)
+{
+    Sprite(0, 0, 0, 0, 1280, 720, 0xFF808080, kBlendOpaque);
+    const int modes[] = { kBlendOpaque, kBlendAlpha, kBlendAdditive, kBlendSubtractive, kBlendAlphaTest };
+    for (int i = 0; i < 5; ++i)
+        Sprite(1 + i, 1, 100.0f * i, 0, 100, 100, 0xFFFFFFFF, modes[i], 20);
+    auto px = Frame();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Near(At(px, 100 * i + 50, 50), 0xFF808080)) << "mode " << modes[i];
+}
+
 TEST_F(GlFrame, AlphaTestThreshold)
 {
     Sprite(0, 0, 0, 0, 1280, 720, 0xFF000000, kBlendOpaque);

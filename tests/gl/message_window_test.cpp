@@ -110,7 +110,7 @@ protected:
         float ink = 0.0f;
         for (int j = static_cast<int>(top) - 1; j <= static_cast<int>(bottom) + 1; ++j)
             for (int i = static_cast<int>(left) - 1; i <= static_cast<int>(right) + 1; ++i) {
-                // Pixel centres lie on whole coordinates, as on the original device.
+                // Pixel centres lie on whole coordinates, the device convention the 2D layout keeps.
                 const float cx = static_cast<float>(i);
                 const float cy = static_cast<float>(j);
                 float alpha = 0.0f;

@@ -1,9 +1,12 @@
 #include "../graphics/fake_clock.h"
 #include "../scenes/title_fixture.h"
+#include "app/frame_loop.h"
+#include "core/task.h"
 #include "gl_scene_fixture.h"
 #include "graphics/texture_manager.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/crt_random.h"
+#include "scenes/scene_tasks.h"
 #include "scenes/title_scene.h"
 #include "ui/fade_overlay.h"
 
@@ -97,27 +100,31 @@ protected:
         GetSystemContext().screenHeight = 720;
         GetFadeOverlay().Setup();
         plat::CrtSrand(7);
+        InitTasks();
+        CreateTask(0, TitleTask);
     }
     void TearDown() override
     {
-        title.reset();
+        ShutdownTasks();
         GetFadeOverlay().sprite.Release();
         GetSystemContext().graphics = nullptr;
         scenetest::HoldKeys({});
         GlScene::TearDown();
     }
 
-    // One frame of the title and the fade overlay with these keys down.
+    // One frame of the program's system update, which runs the title's task, with these
+    // keys down.
     void Step(std::initializer_list<int> keys = {})
     {
-        scenetest::HoldKeys(keys);
-        title->Update();
-        GetFadeOverlay().Update();
+        UpdateSystem(scenetest::KeysDown(keys), plat::input::MouseState {}, plat::input::JoystickState {});
     }
+
+    static cTitleScene* Title() { return static_cast<cTitleScene*>(GetTaskScene(&GetTaskPool()->slots[0])); }
 
     // What the 2D layers of the title should show, in their draw order.
     ExpectedScreen Expected() const
     {
+        const cTitleScene* title = Title();
         ExpectedScreen e;
         e.Sprite(title->background, { 0x20, 0x30, 0x50 });
         e.Sprite(title->mask, { 0xFF, 0xFF, 0xFF });
@@ -145,8 +152,6 @@ protected:
             }
         return n;
     }
-
-    std::unique_ptr<cTitleScene> title = std::make_unique<cTitleScene>();
 };
 
 TEST_F(GlTitle, EntriesAndCursorsOverTheTintedBackgroundAndTheSparklesOverTime)
@@ -156,9 +161,9 @@ TEST_F(GlTitle, EntriesAndCursorsOverTheTintedBackgroundAndTheSparklesOverTime)
     for (int f = 0; f < 40; ++f)
         Step();
     Step({ plat::input::kKeyZ });
-    for (int f = 0; f < 70 && title->menuState != 3; ++f)
+    for (int f = 0; f < 70 && Title()->menuState != 3; ++f)
         Step();
-    ASSERT_EQ(title->menuState, 3);
+    ASSERT_EQ(Title()->menuState, 3);
     for (int f = 0; f < 7; ++f)
         Step(); // the cursor's and the mask's pulses part way
 

@@ -150,4 +150,26 @@ TEST_F(Locus, InitOnceWithADeviceAndDrawOnlyWhenRegistered)
     EXPECT_EQ(GetOrderingTable().List(2).size(), 1u);
 }
 
+// Without "sys/sword.png" the band still draws, sampling one white texel: its colour alone.
+class LocusWithoutTexture : public GraphicsFixture {
+protected:
+    void SetUp() override { Start({}); }
+};
+
+TEST_F(LocusWithoutTexture, TheBandDrawsUntextured)
+{
+    cLocus trail;
+    ASSERT_EQ(trail.Init(gm().device), gpu::kOk);
+    EXPECT_EQ(trail.texture, nullptr);
+    for (int n = 0; n < 3; ++n)
+        trail.Update({ float(n), 0, 0, 1 }, { float(n), 1, 0, 1 });
+    log().ClearLogs();
+    trail.Draw();
+    ASSERT_EQ(log().draws.size(), 2u);
+    for (const auto& d : log().draws) {
+        ASSERT_NE(d.texture0, nullptr);
+        EXPECT_EQ(d.texture0->pixels(), std::vector<uint32_t> { 0xFFFFFFFFu });
+    }
+}
+
 } // namespace

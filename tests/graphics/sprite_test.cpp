@@ -98,7 +98,7 @@ TEST_F(Sprites, StateBlockPerBlendMode)
     EXPECT_EQ(gm().spriteSlots[0].stateBlock, nullptr);
 }
 
-TEST_F(Sprites, PriorityOrderIsStableAndSplitsAroundThe3DPass)
+TEST_F(Sprites, PriorityOrderSplitsAroundThe3DPass)
 {
     Sprite(0, 4000, 1);
     Sprite(1, 3999, 2);
@@ -109,6 +109,22 @@ TEST_F(Sprites, PriorityOrderIsStableAndSplitsAroundThe3DPass)
     Marker3D marker(gm().device);
     gm().RenderFrame();
     EXPECT_EQ(DrawnIds(), (std::vector<float> { 6, 3, 2, 5, -999, 1, 4 }));
+}
+
+// Enough sprites that a sort which does not keep equal priorities in slot order shows it.
+TEST_F(Sprites, ManySpritesOfEqualPriorityDrawInSlotOrder)
+{
+    constexpr int kCount = 200;
+    auto priorityOf = [](int slot) { return 3 - (slot * 7) % 4; };
+    std::vector<float> expected;
+    for (int priority = 0; priority < 4; ++priority)
+        for (int slot = 0; slot < kCount; ++slot)
+            if (priorityOf(slot) == priority)
+                expected.push_back(float(slot + 1));
+    for (int slot = 0; slot < kCount; ++slot)
+        Sprite(slot, priorityOf(slot), float(slot + 1));
+    gm().RenderFrame();
+    EXPECT_EQ(DrawnIds(), expected);
 }
 
 TEST_F(Sprites, HiddenAndTransparentSpritesStayInTheOrderUndrawn)

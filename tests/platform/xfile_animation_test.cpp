@@ -180,11 +180,11 @@ TEST_F(XFileAnimation, CloneSharesSetsAndFramesButHasItsOwnTracks)
     EXPECT_EQ(clone->SetTrackAnimationSet(0, ctrl().GetAnimationSet(1)), gpu::kOk);
     clone->AdvanceTime(0.25); // Lift half way moves the shared frame
     ExpectNear(Carry(hinge()->transformationMatrix, {}), { 3, 2, 0 });
-    dx::TrackDesc original;
-    ctrl().GetTrackDesc(0, &original);
-    EXPECT_DOUBLE_EQ(original.position, 0.0);
+    dx::TrackDesc source;
+    ctrl().GetTrackDesc(0, &source);
+    EXPECT_DOUBLE_EQ(source.position, 0.0);
     EXPECT_EQ(ctrl().GetTrackAnimationSet(0), ctrl().GetAnimationSet(0));
-    ctrl().AdvanceTime(1.0); // the original still plays Swing
+    ctrl().AdvanceTime(1.0); // the cloned controller still plays Swing
     ExpectNear(Carry(hinge()->transformationMatrix, { 1, 0, 0 }), { 3, 0, -1 });
     EXPECT_EQ(ctrl().Clone(0, 2, 2, 0), nullptr);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/frame_loop.h"
 #include "core/system_context.h"
 #include "core/task.h"
 #include "graphics/graphics_manager.h"
@@ -112,16 +113,11 @@ protected:
         return members;
     }
 
-    // One frame of the system update with these keys down: input edges, the task lists,
-    // then the fade overlay, the system message and the finished sound channels.
+    // One frame of the program's system update with these keys down (mouse and joystick
+    // at rest).
     void Frame(std::initializer_list<int> keys = {})
     {
-        HoldKeys(keys);
-        for (int list = 0; list < kTaskListCount; ++list)
-            RunTaskList(list);
-        GetFadeOverlay().Update();
-        GetSystemMessage()->Update();
-        GetSoundManager().ReleaseFinishedChannels();
+        UpdateSystem(KeysDown(keys), plat::input::MouseState {}, plat::input::JoystickState {});
         ++frame;
     }
 

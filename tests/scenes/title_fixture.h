@@ -2,6 +2,7 @@
 
 #include "../graphics/archive_fixture.h"
 #include "core/system_context.h"
+#include "platform/input/key_codes.h"
 
 #include <initializer_list>
 #include <vector>
@@ -25,13 +26,20 @@ inline std::vector<graphicstest::Member> TitleMenuImages()
     };
 }
 
+// The key bytes of a frame in which exactly these keys are down.
+inline plat::input::KeyboardState KeysDown(std::initializer_list<int> keys)
+{
+    plat::input::KeyboardState state {};
+    for (int key : keys)
+        state[key] = plat::input::kDownBit;
+    return state;
+}
+
 // These keys down for the coming frame, every other key up, and the input edges taken.
 inline void HoldKeys(std::initializer_list<int> keys)
 {
     SystemContext& context = GetSystemContext();
-    context.keys = {};
-    for (int key : keys)
-        context.keys[key] = 0x80;
+    context.keys = KeysDown(keys);
     context.UpdateInput();
 }
 

@@ -131,17 +131,23 @@ TEST_F(SoundManagerTest, AnotherMusicFadesTheCurrentOutAndFadesInOnAnotherChanne
     EXPECT_TRUE(Bgm(1).IsLooping());
 }
 
-TEST_F(SoundManagerTest, StoppedMusicStartsAgainWhenPlayed)
+// Music stopped during its fade-in frees its channel: the same channel takes the music
+// again, however often that happens.
+TEST_F(SoundManagerTest, MusicStoppedDuringItsFadeInStartsAgainOnTheSameChannel)
 {
-    manager_.PlayBgm(g_bgmFileTable[2], 30);
-    Step(3);
-    manager_.StopCurrentBgm();
-    EXPECT_EQ(manager_.CurrentBgm(), -1);
-    EXPECT_EQ(Bgm(0).State(), SoundStreamer::kStateStopped);
-    Step();
-    manager_.PlayBgm(g_bgmFileTable[2], 30);
-    EXPECT_NE(manager_.CurrentBgm(), -1);
-    EXPECT_EQ(Bgm(manager_.CurrentBgm()).State(), SoundStreamer::kStatePlaying);
+    for (int stop = 0; stop < 2 * cSoundManager::kBgmChannels; ++stop) {
+        SCOPED_TRACE(stop);
+        manager_.PlayBgm(g_bgmFileTable[2], 30);
+        ASSERT_EQ(manager_.CurrentBgm(), 0);
+        EXPECT_EQ(Bgm(0).State(), SoundStreamer::kStatePlaying);
+        Step(3);
+        ASSERT_TRUE(Bgm(0).FadeActive());
+        manager_.StopCurrentBgm();
+        EXPECT_EQ(manager_.CurrentBgm(), -1);
+        EXPECT_EQ(Bgm(0).State(), SoundStreamer::kStateStopped);
+        EXPECT_FALSE(Bgm(0).FadeActive());
+        Step();
+    }
 }
 
 TEST_F(SoundManagerTest, FadingOutWithoutMusicDoesNothing)

@@ -210,6 +210,29 @@ TEST_F(StreamerTest, FadeLengthsBelowOneTickFinishOnTheNextTick)
     EXPECT_EQ(BufferVolume(), -3000);
 }
 
+// A loaded source whose further streams cannot be opened: decoders on it are ready, but
+// no clone of them is.
+class UnclonableSource : public Dix::OggVorbisMemory {
+public:
+    using OggVorbisMemory::OggVorbisMemory;
+    Dix::sp<Dix::OggVorbisResource> Clone() const override { return {}; }
+};
+
+TEST_F(StreamerTest, ADecoderWhoseCloneCannotOpenItsStreamIsAFailedLoad)
+{
+    const Bytes encoded = soundtest::ToneSeconds(0.3);
+    Dix::sp<Dix::OggVorbisMemory> source;
+    source.Reset(new UnclonableSource(encoded.data(), static_cast<int32_t>(encoded.size()), "se/Hit.ogg"));
+    Dix::sp<Dix::PCMDecoder> decoder;
+    decoder.Reset(new Dix::OggDecoder(source));
+    ASSERT_TRUE(decoder->IsReady());
+    EXPECT_FALSE(streamer_.SetDecoder(decoder));
+    EXPECT_FALSE(streamer_.IsReady());
+    EXPECT_EQ(streamer_.Buffer(), nullptr);
+    EXPECT_FALSE(streamer_.Play(30, false, false));
+    EXPECT_FALSE(streamer_.WorkerRunning());
+}
+
 TEST_F(StreamerTest, AMissingSoundIsNotReadyAndDoesNotStart)
 {
     Dix::sp<Dix::OggVorbisMemory> empty;

@@ -106,10 +106,25 @@ TEST_F(SystemMessageTest, OpeningSlidesAndFadesInAndShowsTheTextInTheSixteenthUp
     EXPECT_FLOAT_EQ(WindowX(), 340.0f);
 }
 
+// The order of calls of a script that shows its first message: the system update runs in
+// every frame, the text is set in one and the window opened in a later one.
+TEST_F(SystemMessageTest, ATextSetBeforeTheFirstOpeningWaitsForIt)
+{
+    box->Update();
+    box->SetText("はい");
+    EXPECT_EQ(TextShown(), 0);
+    box->Update();
+    EXPECT_EQ(TextShown(), 0);
+    box->Open();
+    Updates(15);
+    EXPECT_EQ(TextShown(), 0);
+    box->Update();
+    EXPECT_EQ(TextShown(), 2);
+}
+
 TEST_F(SystemMessageTest, ANewTextShowsAtOnceWhileOpenAndWaitsWhileClosed)
 {
     box->SetText("はい");
-    EXPECT_EQ(TextShown(), 0) << "before the first opening";
     box->Open();
     Updates(16);
     box->SetText("いいえ");

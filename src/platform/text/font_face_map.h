@@ -15,8 +15,8 @@ struct FontFace {
 // Maps a face name as the game passes it (CP932, at most 32 bytes, NUL-terminated or not)
 // to an installed Japanese outline font. The game's own face names map through a fixed
 // table (gothic faces to a gothic font, mincho and brush faces to a mincho font, keeping
-// proportional or fixed pitch); any other name gets a fixed-pitch Japanese font, as the
-// original's request for a fixed-pitch face did. Returns false, with a message on stderr,
+// proportional or fixed pitch); any other name gets a fixed-pitch Japanese font (an unknown
+// face is taken as a request for a fixed pitch). Returns false, with a message on stderr,
 // when no installed font covers Japanese.
 bool FindFontFace(std::string_view cp932FaceName, FontFace* out);
 

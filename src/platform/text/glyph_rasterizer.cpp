@@ -55,8 +55,8 @@ uint32_t TexelOfLevel(int level)
     return (alpha << 24) | 0x00FFFFFFu;
 }
 
-// The original sized fonts by cell height: the font's Windows ascent and descent
-// together span the requested height.
+// Fonts are sized by cell height: the font's Windows ascent and descent together span the
+// requested height.
 struct CellScale {
     long ascentUnits = 0;
     long descentUnits = 0;

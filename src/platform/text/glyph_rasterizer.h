@@ -7,8 +7,9 @@
 
 namespace plat {
 
-// Where a glyph's bitmap sits, in the terms of the original's outline query: the bitmap
-// (the black box) has its top-left at (originX, ascent - originY) of the cell.
+// Where a glyph's bitmap sits, as a glyph-outline query gives it (the glyph textures are laid
+// out by these): the bitmap (the black box) has its top-left at (originX, ascent - originY)
+// of the cell.
 struct GlyphMetrics {
     int cellHeight = 0; // height of the font's cell; the image is cellHeight x cellHeight
     int ascent = 0; // baseline, in pixels below the top of the cell
@@ -31,9 +32,9 @@ struct GlyphImage {
 constexpr int kCoverageLevels = 16;
 constexpr int kMaxGlyphHeight = 1024;
 
-// Renders single characters of CP932 text with installed fonts, sized and placed as the
-// original's font of that cell height placed them. Faces are opened once and kept. Not
-// thread-safe: one rasteriser per thread.
+// Renders single characters of CP932 text with installed fonts: the requested height is the
+// font's cell height, and glyphs sit in the cell by the font's ascent. Faces are opened once
+// and kept. Not thread-safe: one rasteriser per thread.
 class GlyphRasterizer {
 public:
     GlyphRasterizer();
