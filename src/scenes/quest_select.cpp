@@ -8,7 +8,6 @@
 #include "scenes/screen_parts.h"
 #include "scenes/yes_no_question.h"
 #include "sound/sound_manager.h"
-#include "ui/anm_scripts.h"
 #include "ui/select_menu.h"
 #include "ui/system_message.h"
 #include "world/progress_record.h"
@@ -224,7 +223,8 @@ bool cQuestSelect::Update()
         Browse();
         break;
     case 2:
-        SlideButtonsBack();
+        if (Parts().SlideButtonsBackIn())
+            state = 3;
         break;
     case 3:
         ShowPage();
@@ -258,69 +258,43 @@ void cQuestSelect::Open()
     row = openingQuest % kRowsPerPage;
     ShowMarks();
     Highlight();
-    cursor.SetPosition(buttons[row].position);
-    cursor.Show();
-    cursor.SetScript(AnmPulse64);
-    pageNumber.Show();
-    pageCount.Show();
+    Parts().ShowCursorAndPages();
     ShowDetail();
     state = 1;
 }
 
+PagedScreen cQuestSelect::Parts()
+{
+    return { kRowsPerPage, kPageCount, row, page, slideDirection, buttons, buttonHomes, cursor, pageNumber,
+        pageCount, window, dimLayer };
+}
+
 void cQuestSelect::Browse()
 {
-    if (IsUpRepeated()) {
-        MoveRow(-1);
-    } else if (IsDownRepeated()) {
-        MoveRow(+1);
-    } else if (IsLeftRepeated()) {
-        TurnPage(-1);
-    } else if (IsRightRepeated()) {
-        TurnPage(+1);
-    } else if (IsZTriggered()) {
+    switch (Parts().Browse()) {
+    case PagedScreen::kRowMoved:
+        ShowDetail();
+        Highlight();
+        break;
+    case PagedScreen::kPageTurned:
+        HideRowTexts();
+        state = 2;
+        break;
+    case PagedScreen::kConfirmed:
         state = 4;
-    } else if (IsXTriggered()) {
-        PlaySe(kCancelSe);
+        break;
+    case PagedScreen::kCancelled:
         state = 6;
+        break;
+    case PagedScreen::kNone:
+        break;
     }
-}
-
-void cQuestSelect::MoveRow(int step)
-{
-    const std::int32_t before = row;
-    row = WrapIndex(row + step, kRowsPerPage);
-    if (row != before)
-        PlaySe(kCursorSe);
-    ShowDetail();
-    cursor.MoveTo(buttons[row].position[0], buttons[row].position[1], kGlideFrames);
-    Highlight();
-}
-
-// The page's texts go at once and its buttons glide out; the new page comes in from the
-// other side (SlideButtonsBack, ShowPage).
-void cQuestSelect::TurnPage(int direction)
-{
-    slideDirection = direction;
-    page = WrapIndex(page + direction, kPageCount);
-    PlaySe(kCursorSe);
-    HideRowTexts();
-    SlideButtonsOut(buttons, buttonHomes, kRowsPerPage, direction);
-    pageNumber.SetValue(page + 1);
-    state = 2;
-}
-
-void cQuestSelect::SlideButtonsBack()
-{
-    if (buttons[0].busy)
-        return;
-    SlideButtonsIn(buttons, buttonHomes, kRowsPerPage, slideDirection);
-    state = 3;
 }
 
 // The row and its highlight stay as they were.
 void cQuestSelect::ShowPage()
 {
-    if (buttons[0].busy)
+    if (!Parts().ButtonsAtRest())
         return;
     ShowTitles();
     ShowMarks();
@@ -362,14 +336,9 @@ void cQuestSelect::Ask()
 void cQuestSelect::Close()
 {
     HideRowTexts();
-    SlideButtonsAway(buttons, buttonHomes, kRowsPerPage);
     for (cGMes& text : detailTexts)
         text.Hide();
-    cursor.Hide();
-    window.SlideOutFrom(window.position[0], window.position[1]);
-    CloseDimLayer(dimLayer);
-    pageNumber.Hide();
-    pageCount.Hide();
+    Parts().Close();
     state = 7;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class cSelectMenu;
+struct PagedScreen;
 struct TextureHandle;
 
 // One quest as the board shows it; a locked quest has the title "？？？" and empty texts.
@@ -96,10 +97,9 @@ private:
     void LayOutPageCounter();
 
     void Open();
+    // The parts it shares with the save/load screen, through this screen's fields.
+    PagedScreen Parts();
     void Browse();
-    void MoveRow(int step);
-    void TurnPage(int direction);
-    void SlideButtonsBack();
     void ShowPage();
     void Confirm();
     void Ask();

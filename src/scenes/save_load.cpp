@@ -6,7 +6,6 @@
 #include "scenes/screen_parts.h"
 #include "scenes/yes_no_question.h"
 #include "sound/sound_manager.h"
-#include "ui/anm_scripts.h"
 #include "ui/select_menu.h"
 #include "ui/system_message.h"
 
@@ -163,7 +162,8 @@ bool cSaveLoad::Update()
         Browse();
         break;
     case 2:
-        SlideButtonsBack();
+        if (Parts().SlideButtonsBackIn())
+            state = 3;
         break;
     case 3:
         ShowNewPage();
@@ -201,65 +201,39 @@ void cSaveLoad::Open()
     ShowRowTexts();
     row = newestSlot % kRowsPerPage;
     ColorRows();
-    cursor.SetPosition(rowButtons[row].position);
-    cursor.Show();
-    cursor.SetScript(AnmPulse64);
-    pageNumber.Show();
-    pageCount.Show();
+    Parts().ShowCursorAndPages();
+}
+
+PagedScreen cSaveLoad::Parts()
+{
+    return { kRowsPerPage, kPageCount, row, page, pageDirection, rowButtons, rowHomes, cursor, pageNumber,
+        pageCount, window, dimLayer };
 }
 
 void cSaveLoad::Browse()
 {
-    if (IsUpRepeated()) {
-        MoveRow(-1);
-    } else if (IsDownRepeated()) {
-        MoveRow(+1);
-    } else if (IsLeftRepeated()) {
-        TurnPage(-1);
-    } else if (IsRightRepeated()) {
-        TurnPage(+1);
-    } else if (IsZTriggered()) {
+    switch (Parts().Browse()) {
+    case PagedScreen::kRowMoved:
+        ColorRows();
+        break;
+    case PagedScreen::kPageTurned:
+        HideRowTexts();
+        state = 2;
+        break;
+    case PagedScreen::kConfirmed:
         state = 4;
-    } else if (IsXTriggered()) {
-        PlaySe(kCancelSe);
+        break;
+    case PagedScreen::kCancelled:
         state = 8;
+        break;
+    case PagedScreen::kNone:
+        break;
     }
-}
-
-void cSaveLoad::MoveRow(int step)
-{
-    const std::int32_t before = row;
-    row = WrapIndex(row + step, kRowsPerPage);
-    if (row != before)
-        PlaySe(kCursorSe);
-    cursor.MoveTo(rowButtons[row].position[0], rowButtons[row].position[1], kGlideFrames);
-    ColorRows();
-}
-
-// The page's texts go at once and its buttons glide out; the new page comes in from the
-// other side (SlideButtonsBack, ShowNewPage).
-void cSaveLoad::TurnPage(int direction)
-{
-    page = WrapIndex(page + direction, kPageCount);
-    pageDirection = direction;
-    PlaySe(kCursorSe);
-    HideRowTexts();
-    SlideButtonsOut(rowButtons, rowHomes, kRowsPerPage, direction);
-    pageNumber.SetValue(page + 1);
-    state = 2;
-}
-
-void cSaveLoad::SlideButtonsBack()
-{
-    if (rowButtons[0].busy)
-        return;
-    SlideButtonsIn(rowButtons, rowHomes, kRowsPerPage, pageDirection);
-    state = 3;
 }
 
 void cSaveLoad::ShowNewPage()
 {
-    if (rowButtons[0].busy)
+    if (!Parts().ButtonsAtRest())
         return;
     ShowPage();
     ShowRowTexts();
@@ -316,13 +290,9 @@ void cSaveLoad::Ask()
 void cSaveLoad::Close()
 {
     HideRowTexts();
-    SlideButtonsAway(rowButtons, rowHomes, kRowsPerPage);
-    for (cCharLayer* layer : { &cursor, &titleLayer, &helpLayer })
-        layer->Hide();
-    window.SlideOutFrom(window.position[0], window.position[1]);
-    CloseDimLayer(dimLayer);
-    pageNumber.Hide();
-    pageCount.Hide();
+    titleLayer.Hide();
+    helpLayer.Hide();
+    Parts().Close();
     state = 9;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class cSelectMenu;
+struct PagedScreen;
 struct TextureHandle;
 
 // The save/load screen: the 50 save slots in 10 pages of 5 rows, each row with its slot
@@ -89,10 +90,9 @@ private:
     int HelpY() const;
 
     void Open();
+    // The parts it shares with the quest board, through this screen's fields.
+    PagedScreen Parts();
     void Browse();
-    void MoveRow(int step);
-    void TurnPage(int direction);
-    void SlideButtonsBack();
     void ShowNewPage();
     void Confirm();
     void Save();

@@ -1,6 +1,9 @@
 #include "scenes/screen_parts.h"
 
+#include "core/system_context.h"
 #include "graphics/sprite_slot.h"
+#include "sound/sound_manager.h"
+#include "ui/anm_scripts.h"
 #include "ui/char_layer.h"
 #include "ui/gmes.h"
 #include "ui/number_sprite2d.h"
@@ -34,11 +37,6 @@ void OpenDimLayer(cCharLayer& dim, int priority)
     dim.CreateScreenCover(priority);
     dim.StartFade(0, kDimAlpha, kSlideFrames);
     dim.Show();
-}
-
-void CloseDimLayer(cCharLayer& dim)
-{
-    dim.StartFade(kDimAlpha, 0, kSlideFrames);
 }
 
 void SetUpText(
@@ -76,27 +74,89 @@ void SetUpNumber(cNumberSprite2D& number, float x, float y, int priority, int va
     number.Hide();
 }
 
-void SlideButtonsOut(cCharLayer* buttons, const float (*homes)[4], int count, int direction)
+PagedScreen::Action PagedScreen::Browse()
 {
-    for (int i = 0; i < count; ++i) {
-        buttons[i].MoveTo(homes[i][0] + kSlideDistance * direction, homes[i][1], kGlideFrames);
-        buttons[i].StartFade(255, 0, kGlideFrames);
+    if (IsUpRepeated()) {
+        MoveRow(-1);
+        return kRowMoved;
     }
+    if (IsDownRepeated()) {
+        MoveRow(+1);
+        return kRowMoved;
+    }
+    if (IsLeftRepeated()) {
+        TurnPage(-1);
+        return kPageTurned;
+    }
+    if (IsRightRepeated()) {
+        TurnPage(+1);
+        return kPageTurned;
+    }
+    if (IsZTriggered())
+        return kConfirmed;
+    if (IsXTriggered()) {
+        PlaySe(kCancelSe);
+        return kCancelled;
+    }
+    return kNone;
 }
 
-void SlideButtonsIn(cCharLayer* buttons, const float (*homes)[4], int count, int direction)
+void PagedScreen::MoveRow(int step)
 {
-    for (int i = 0; i < count; ++i) {
+    const std::int32_t before = row;
+    row = WrapIndex(row + step, rowCount);
+    if (row != before)
+        PlaySe(kCursorSe);
+    cursor.MoveTo(buttons[row].position[0], buttons[row].position[1], kGlideFrames);
+}
+
+void PagedScreen::TurnPage(int turn)
+{
+    direction = turn;
+    page = WrapIndex(page + turn, pageCount);
+    PlaySe(kCursorSe);
+    for (int i = 0; i < rowCount; ++i) {
+        buttons[i].MoveTo(homes[i][0] + kSlideDistance * turn, homes[i][1], kGlideFrames);
+        buttons[i].StartFade(255, 0, kGlideFrames);
+    }
+    pageNumber.SetValue(page + 1);
+}
+
+bool PagedScreen::ButtonsAtRest() const
+{
+    return !buttons[0].busy;
+}
+
+bool PagedScreen::SlideButtonsBackIn()
+{
+    if (!ButtonsAtRest())
+        return false;
+    for (int i = 0; i < rowCount; ++i) {
         buttons[i].SetPosition(homes[i][0] - kSlideDistance * direction, homes[i][1]);
         buttons[i].MoveTo(homes[i][0], homes[i][1], kGlideFrames);
         buttons[i].StartFade(0, 255, kGlideFrames);
     }
+    return true;
 }
 
-void SlideButtonsAway(cCharLayer* buttons, const float (*homes)[4], int count)
+void PagedScreen::ShowCursorAndPages()
 {
-    for (int i = 0; i < count; ++i) {
+    cursor.SetPosition(buttons[row].position);
+    cursor.Show();
+    cursor.SetScript(AnmPulse64);
+    pageNumber.Show();
+    pageTotal.Show();
+}
+
+void PagedScreen::Close()
+{
+    for (int i = 0; i < rowCount; ++i) {
         buttons[i].MoveTo(homes[i][0] - kSlideDistance, homes[i][1], kSlideFrames);
         buttons[i].StartFade(255, 0, kFadeAwayFrames);
     }
+    cursor.Hide();
+    window.SlideOutFrom(window.position[0], window.position[1]);
+    dim.StartFade(kDimAlpha, 0, kSlideFrames);
+    pageNumber.Hide();
+    pageTotal.Hide();
 }

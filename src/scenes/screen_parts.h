@@ -32,8 +32,6 @@ void BuildLayer(cObj2D& layer, TextureHandle* texture, int priority, std::uint32
 
 // The screen-wide black layer behind a screen, fading in to half its alpha over 15 frames.
 void OpenDimLayer(cCharLayer& dim, int priority);
-// Fades it out again over 15 frames.
-void CloseDimLayer(cCharLayer& dim);
 
 // An empty text window at (x, y) whose texts show at once, with black shadows and the gaps;
 // hidden.
@@ -47,11 +45,52 @@ void SetTextColor(cHMes& text, std::uint32_t color);
 // A 25-pixel number at (x, y) with the value and colour; hidden.
 void SetUpNumber(cNumberSprite2D& number, float x, float y, int priority, int value, std::uint32_t color);
 
-// The first half of a page change: each button glides `direction` x 50 pixels from its home
-// while fading out.
-void SlideButtonsOut(cCharLayer* buttons, const float (*homes)[4], int count, int direction);
-// The second half: each button comes back from the other side to its home while fading in.
-void SlideButtonsIn(cCharLayer* buttons, const float (*homes)[4], int count, int direction);
-// Closing: each button glides 50 pixels to the left of its home over 15 frames while fading
-// out over 10.
-void SlideButtonsAway(cCharLayer* buttons, const float (*homes)[4], int count);
+// The parts that the quest board and the save/load screen share, seen through the screen's
+// own fields: the window over the dimmed screen, rows of buttons with a cursor on one of
+// them, and the page number and count. Pages turn in two halves: the buttons glide out the
+// way of the turn while fading out, then come in from the other side while fading in.
+struct PagedScreen {
+    enum Action {
+        kNone,
+        kRowMoved,
+        kPageTurned, // the first half has started
+        kConfirmed,
+        kCancelled,
+    };
+
+    // One frame of browsing. Up or Down (key repeat) moves the row with wrap-around, with the
+    // cursor sound when it changed, and the cursor glides to the row's button. Else Left or
+    // Right (key repeat) turns the page with wrap-around, with the cursor sound: the buttons
+    // glide out, and the page number shows the new page. Else Z confirms, else X cancels with
+    // the cancel sound.
+    Action Browse();
+    // Whether the buttons have come to rest.
+    bool ButtonsAtRest() const;
+    // The second half of a page turn: once the buttons are out, they come in from the other
+    // side; false while they still glide out.
+    bool SlideButtonsBackIn();
+    // Once the window is in: the cursor on the row's button, pulsing, and the page number
+    // and count.
+    void ShowCursorAndPages();
+    // Closing: each button glides 50 pixels to the left of its home over 15 frames while
+    // fading out over 10, the window slides out while fading out, the dimming fades out; the
+    // cursor and the page number and count go at once.
+    void Close();
+
+    int rowCount;
+    int pageCount;
+    std::int32_t& row;
+    std::int32_t& page;
+    std::int32_t& direction; // of the last page turn, -1 or +1
+    cCharLayer* buttons;
+    const float (*homes)[4];
+    cCharLayer& cursor;
+    cNumberSprite2D& pageNumber;
+    cNumberSprite2D& pageTotal;
+    cCharLayer& window;
+    cCharLayer& dim;
+
+private:
+    void MoveRow(int step);
+    void TurnPage(int turn);
+};
