@@ -235,7 +235,7 @@ TEST_F(SlotFileTest, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(Stored(9), old);
 }
 
-TEST_F(SlotFileTest, NoSaveFolderCanBeMadeWhereAFileStands)
+TEST_F(SlotFileTest, AFileWhereTheSaveFolderShouldBeRefusesTheSave)
 {
     dir.write("save", std::string("not a folder"));
     testing::internal::CaptureStderr();
