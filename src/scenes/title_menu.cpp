@@ -1,28 +1,23 @@
 #include "core/system_context.h"
+#include "scenes/save_load.h"
 #include "scenes/scene_fade.h"
 #include "scenes/scene_layout.h"
 #include "scenes/scene_tasks.h"
+#include "scenes/screen_parts.h"
 #include "scenes/title_scene.h"
+#include "scenes/yes_no_question.h"
 #include "sound/sound_manager.h"
 #include "ui/anm_scripts.h"
-#include "ui/select_menu.h"
 #include "ui/system_message.h"
 
 namespace {
 
-constexpr const char* kConfirmSe = "se/se_kagemusica_system23.ogg";
-constexpr const char* kCursorSe = "se/se_kagemusica_system27.ogg";
 constexpr const char kQuitQuestion[] = "ゲームを終了しますか？";
-constexpr const char kYes[] = "はい";
-constexpr const char kNo[] = "いいえ";
-constexpr int kCursorGlideFrames = 10;
 constexpr int kEntriesBelowCentre = 100;
 constexpr int kEntrySpacing = 60;
 constexpr std::int32_t kMusicFadeTicks = 30;
 constexpr float kCursorAOffset[2] = { -70.0f, 40.0f };
 constexpr float kCursorBOffset[2] = { -70.0f, 0.0f };
-constexpr float kQuestionOffset[2] = { 0.0f, -50.0f };
-constexpr float kQuestionMenuPosition[4] = { 0.0f, 230.0f, 0.0f, 1.0f };
 
 } // namespace
 
@@ -132,8 +127,8 @@ void cTitleScene::MoveCursor(int step)
     if (cursor != before)
         PlaySe(kCursorSe);
     const cCharLayer& selected = EntryLayer(cursor);
-    layers[kCursorALayer].MoveTo(selected.position[0], selected.position[1], kCursorGlideFrames);
-    layers[kCursorBLayer].MoveTo(selected.position[0], selected.position[1], kCursorGlideFrames);
+    layers[kCursorALayer].MoveTo(selected.position[0], selected.position[1], kGlideFrames);
+    layers[kCursorBLayer].MoveTo(selected.position[0], selected.position[1], kGlideFrames);
     ColorEntries();
 }
 
@@ -150,14 +145,10 @@ void cTitleScene::ActOnEntry()
     case kLoad:
         menuState = 7;
         break;
-    default: {
-        cSystemMessage* message = GetSystemMessage();
-        message->SetOffset(kQuestionOffset[0], kQuestionOffset[1]);
-        message->SetText(kQuitQuestion);
-        message->Open();
+    default:
+        OpenQuestion(kQuitQuestion);
         menuState = 8;
         break;
-    }
     }
 }
 
@@ -173,42 +164,43 @@ void cTitleScene::WaitForFadeOut()
         state = 4;
 }
 
-// The save/load screen opens here in load mode and, after a load, fades out to the game.
-// Until it exists the entry returns to browsing with the same cursor, as a screen that
-// closed without loading does.
+// The save/load screen in load mode; after a load the title fades out to the game, else it
+// browses on with the same cursor.
 void cTitleScene::Load()
 {
-    menuState = 3;
+    if (menuStep == 0) {
+        saveLoad = new cSaveLoad();
+        saveLoad->mode = cSaveLoad::kLoadMode;
+        saveLoad->Init();
+        menuStep = 1;
+        return;
+    }
+    if (!saveLoad->Update())
+        return;
+    if (saveLoad->loaded == 0) {
+        menuState = 3;
+    } else {
+        StartFadeToBlack();
+        nextTask = GameTask;
+        menuState = 5;
+    }
+    menuStep = 0;
+    DeleteSaveLoad(saveLoad);
+    saveLoad = nullptr;
 }
 
 // Yes fades out to the quit task with the question still on screen; no closes it.
 void cTitleScene::AskQuit()
 {
-    cSystemMessage* message = GetSystemMessage();
-    if (message->IsBusy())
+    const std::int32_t answer = AnswerYesNo(menuStep, questionMenu);
+    if (answer < 0)
         return;
-    if (menuStep == 0) {
-        questionMenu = new cSelectMenu();
-        questionMenu->SetPosition(kQuestionMenuPosition[0], kQuestionMenuPosition[1],
-            kQuestionMenuPosition[2], kQuestionMenuPosition[3]);
-        questionMenu->AddItem(kYes);
-        questionMenu->AddItem(kNo);
-        questionMenu->Open();
-        menuStep = 1;
-        return;
-    }
-    if (!questionMenu->Update())
-        return;
-    const std::int32_t answer = questionMenu->chosen;
-    menuStep = 0;
-    DeleteSelectMenu(questionMenu);
-    questionMenu = nullptr;
     if (answer == 0) {
         StartFadeToBlack();
         nextTask = QuitTask;
         menuState = 5;
     } else {
-        message->Close();
+        GetSystemMessage()->Close();
         menuState = 9;
     }
 }

@@ -6,6 +6,7 @@
 #include "graphics/sprite_slot.h"
 #include "graphics/texture_manager.h"
 #include "scenes/logo_scene.h"
+#include "scenes/save_load.h"
 #include "scenes/scene_fade.h"
 #include "scenes/scene_layout.h"
 #include "scenes/scene_tasks.h"
@@ -180,6 +181,8 @@ void cTitleScene::SetupCamera()
 
 void cTitleScene::FreeResources()
 {
+    DeleteSaveLoad(saveLoad);
+    saveLoad = nullptr;
     DeleteSelectMenu(questionMenu);
     questionMenu = nullptr;
     for (TextureHandle*& handle : layerTextures)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class cSaveLoad;
 class cSelectMenu;
 struct TextureHandle;
 
@@ -43,8 +44,8 @@ public:
     static constexpr std::uint32_t kUnselectedColor = 0xFF808080u;
 
     cTitleScene() = default;
-    // Deletes the question menu, starts the next task when one is set, releases the
-    // sprites and the textures.
+    // Deletes the save/load screen and the question menu, starts the next task when one is
+    // set, releases the sprites and the textures.
     ~cTitleScene();
     cTitleScene(const cTitleScene&) = delete;
     cTitleScene& operator=(const cTitleScene&) = delete;
@@ -55,13 +56,17 @@ public:
     void Setup();
     // One step by menu state, then the tweens and scripts of the seven layers.
     void UpdateMenu();
-    // Deletes the question menu and gives back every texture no sprite uses any more.
+    // Deletes the save/load screen and the question menu and gives back every texture no
+    // sprite uses any more.
     void FreeResources();
 
     gpu::Device* device = nullptr; // given to the emitters
     std::int32_t state = 0; // 0 to 5
-    std::int32_t menuStep = 0; // of menu state 8: 0 before the question menu exists, 1 while it runs
+    // Of menu states 7 and 8: 0 before the save/load screen or the question menu exists, 1
+    // while it runs.
+    std::int32_t menuStep = 0;
     TaskCallback nextTask = nullptr; // GameTask or QuitTask
+    cSaveLoad* saveLoad = nullptr; // only in menu state 7
     cSelectMenu* questionMenu = nullptr; // only in menu state 8
     cCharLayer layers[kTitleLayerCount];
     TextureHandle* layerTextures[kTitleLayerCount] = {};

@@ -12,6 +12,7 @@
 #include "sound/sound_manager.h"
 #include "title_fixture.h"
 #include "ui/fade_overlay.h"
+#include "ui/select_menu.h"
 #include "ui/system_message.h"
 #include "ui/ui_fixture.h"
 
@@ -100,9 +101,12 @@ protected:
         UiFixture::TearDown();
     }
 
+    // The images in the archive; those named in missingImages are left out.
+    virtual std::vector<Member> Images() const { return SceneImages(); }
+
     std::vector<Member> Members() const override
     {
-        std::vector<Member> members = SceneImages();
+        std::vector<Member> members = Images();
         for (const std::string& missing : missingImages) {
             for (auto it = members.begin(); it != members.end(); ++it)
                 if (it->first == missing) {
@@ -137,6 +141,19 @@ protected:
     {
         Frame({ key });
         Frame();
+    }
+
+    // Answers the yes/no question whose menu `menu` reads, once it has come in: the first
+    // key shows the cursor on yes, then Z takes it or X cancels to no.
+    template <class Menu> void Answer(bool yes, Menu menu)
+    {
+        ASSERT_TRUE(FramesUntil([&] {
+            const cSelectMenu* m = menu();
+            return m && m->state == cSelectMenu::kReady && m->entries[0].alphaByte == 255
+                && !m->entries[0].busy;
+        }));
+        Tap(kKeyZ);
+        Tap(yes ? kKeyZ : kKeyX);
     }
 
     static const TaskRecord& TaskSlot(int index) { return GetTaskPool()->slots[index]; }

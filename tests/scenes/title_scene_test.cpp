@@ -1,8 +1,9 @@
 #include "graphics/camera.h"
 #include "graphics/sprite_slot.h"
-#include "scene_fixture.h"
+#include "scenes/save_load.h"
 #include "scenes/scene_tasks.h"
 #include "scenes/title_scene.h"
+#include "screen_fixture.h"
 #include "ui/select_menu.h"
 #include "world/progress_record.h"
 
@@ -28,6 +29,8 @@ constexpr int kActionAfterConfirm = 22;
 
 class TitleTest : public SceneFixture {
 protected:
+    std::vector<Member> Images() const override { return ScreenImages(); }
+
     // The title task in slot 1 (slot 0 taken, as after the logo), set up in frame 0.
     void StartTitle()
     {
@@ -261,7 +264,7 @@ TEST_F(TitleTest, ZOnTheFrameOfAMoveConfirmsTheNewEntry)
     EXPECT_TRUE(Layer(cTitleScene::kFirstEntryLayer + 2).IsAnimating()) << "the chosen entry blinks";
 }
 
-TEST_F(TitleTest, LoadReturnsToTheEntriesWithTheSameCursor)
+TEST_F(TitleTest, LoadOpensTheSaveScreenInLoadModeAndACancelReturnsToTheEntries)
 {
     StartBrowsing();
     Choose(cTitleScene::kLoad);
@@ -269,11 +272,48 @@ TEST_F(TitleTest, LoadReturnsToTheEntriesWithTheSameCursor)
     EXPECT_EQ(Title()->menuState, 4);
     Frame();
     EXPECT_EQ(Title()->menuState, 7);
+    EXPECT_EQ(Title()->saveLoad, nullptr);
     Frame();
+    ASSERT_NE(Title()->saveLoad, nullptr);
+    EXPECT_EQ(Title()->saveLoad->mode, cSaveLoad::kLoadMode);
+    EXPECT_EQ(Title()->menuStep, 1);
+    ASSERT_TRUE(FramesUntil([this] { return Title()->saveLoad->state == 1; }));
+    Tap(kKeyX);
+    ASSERT_TRUE(FramesUntil([this] { return Title()->menuState != 7; }));
     EXPECT_EQ(Title()->menuState, 3);
+    EXPECT_EQ(Title()->saveLoad, nullptr);
+    EXPECT_EQ(Title()->menuStep, 0);
+    EXPECT_EQ(Title()->nextTask, nullptr);
+    EXPECT_EQ(GetProgressRecord().status.gold, 100) << "still a new game";
     EXPECT_EQ(Title()->cursor, cTitleScene::kLoad);
     Tap(kKeyUp);
     EXPECT_EQ(Title()->cursor, cTitleScene::kNewGame);
+}
+
+TEST_F(TitleTest, ALoadedSlotFadesOutToTheGame)
+{
+    SaveSlotFile file;
+    file.header = { 0, 0, 30, 12, 1, 6, 2025 };
+    file.status.gold = 4242;
+    file.data.quests[0].unlocked = 1;
+    ASSERT_TRUE(WriteSlotFile(3, file));
+    StartBrowsing();
+    Choose(cTitleScene::kLoad);
+    ASSERT_TRUE(FramesUntil([this] { return Title()->saveLoad && Title()->saveLoad->state == 1; }));
+    EXPECT_EQ(Title()->saveLoad->row, 2) << "on the newest slot";
+    Tap(kKeyZ);
+    Answer(true, [this] { return Title()->saveLoad->questionMenu; });
+    ASSERT_TRUE(FramesUntil([this] { return Title()->menuState != 7; }));
+    EXPECT_EQ(Title()->menuState, 5);
+    EXPECT_EQ(Title()->nextTask, &GameTask);
+    EXPECT_EQ(Title()->saveLoad, nullptr);
+    EXPECT_TRUE(GetFadeOverlay().IsBusy());
+    const ProgressRecord& record = GetProgressRecord();
+    EXPECT_EQ(record.status.gold, 4242);
+    EXPECT_EQ(record.data.quests[0].unlocked, 1);
+    EXPECT_EQ(record.data.loadedFlag, 1);
+    ASSERT_TRUE(FramesUntil([] { return SlotOf(TitleTask) == -1; }));
+    EXPECT_NE(SlotOf(GameTask), -1);
 }
 
 // With and without the title's images: a missing image leaves an untextured sprite, and
