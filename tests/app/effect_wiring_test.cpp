@@ -37,7 +37,8 @@ protected:
 
     static void Frame()
     {
-        UpdateSystem(plat::input::KeyboardState {}, plat::input::MouseState {}, plat::input::JoystickState {});
+        UpdateSystem(
+            plat::input::KeyboardState {}, plat::input::MouseState {}, plat::input::JoystickState {});
     }
 
     testsupport::TempDir lockDir;
