@@ -77,24 +77,34 @@ void cChara::Update()
         StartDying();
 }
 
-void cChara::Dispatch()
+bool cChara::DispatchShared()
 {
     switch (state) {
     case kStateIdle:
         DoIdle();
-        break;
+        return true;
     case kStateWalked:
         EndWalkedFrame();
-        break;
+        return true;
     case kStateFlinch:
         DoFlinch();
-        break;
+        return true;
     case kStateKnockDown:
         DoKnockDown();
-        break;
+        return true;
     case kStateGetUp:
         DoGetUp();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void cChara::Dispatch()
+{
+    if (DispatchShared())
+        return;
+    switch (state) {
     case kStateAttack:
         DoAttack();
         break;

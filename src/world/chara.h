@@ -176,6 +176,17 @@ protected:
     // The end of a reaction: step 0, the wait, the state with the idle motion unblended, the
     // invincibility.
     void EndReaction(std::int32_t next, std::int32_t waitFrames, std::int32_t invincible);
+    // The states every character handles alike (idle, walked, the reactions): false for the
+    // others, which the update's own dispatch handles.
+    bool DispatchShared();
+    // A hit's entry into a reaction state: the step restarts (always, or only when coming from
+    // another state), attacks and combo requests end, the invincibility and the knock
+    // direction are taken.
+    void EnterHitReaction(
+        std::int32_t reaction, std::int32_t invincible, const dx::Vec4& direction, bool restartStep);
+    // A reaction's motion over 0.5 s without blend (made one-shot when asked) and its move to
+    // the point over 10 frames.
+    void StartReactionMotion(std::int32_t motion, bool oneShot, const dx::Vec4& to);
     // The flinch set-up: motion 3 and the move back along the knock direction.
     void StartFlinch();
     // The get-up handler, ending in `next`.

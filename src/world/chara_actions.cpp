@@ -72,19 +72,33 @@ void cChara::TakeDamage(const dx::Vec4& direction)
             return;
         }
     }
-    invincibleFrames = kHitInvincible;
-    step = 0;
-    state = kStateFlinch;
+    EnterHitReaction(kStateFlinch, kHitInvincible, direction, true);
+}
+
+void cChara::EnterHitReaction(
+    std::int32_t reaction, std::int32_t invincible, const dx::Vec4& direction, bool restartStep)
+{
+    if (restartStep || state != reaction)
+        step = 0;
+    state = reaction;
     attacking = 0;
     comboRequest = 0;
+    invincibleFrames = invincible;
     knockDirection = direction;
+}
+
+void cChara::StartReactionMotion(std::int32_t motion, bool oneShot, const dx::Vec4& to)
+{
+    SetMotionBlendTime(motion, 0.0f);
+    if (oneShot)
+        SetMotionOneShot(motion, 0);
+    SetMotion(motion, kReactionMotionTime);
+    StartMoveTween(to, kReactionFrames, 0, 0);
 }
 
 void cChara::StartFlinch()
 {
-    SetMotionBlendTime(kMotionFlinch, 0.0f);
-    SetMotion(kMotionFlinch, kReactionMotionTime);
-    StartMoveTween(Knocked(kFlinchDistance), kReactionFrames, 0, 0);
+    StartReactionMotion(kMotionFlinch, false, Knocked(kFlinchDistance));
 }
 
 void cChara::DoFlinch()
@@ -105,22 +119,13 @@ void cChara::KnockDown(const dx::Vec4& direction)
 {
     if (invincibleFrames > 0)
         return;
-    if (state != kStateKnockDown)
-        step = 0;
-    state = kStateKnockDown;
-    attacking = 0;
-    comboRequest = 0;
-    invincibleFrames = kHitInvincible;
-    knockDirection = direction;
+    EnterHitReaction(kStateKnockDown, kHitInvincible, direction, false);
 }
 
 void cChara::DoKnockDown()
 {
     if (step == 0) {
-        SetMotionBlendTime(kMotionKnockDown, 0.0f);
-        SetMotionOneShot(kMotionKnockDown, 0);
-        SetMotion(kMotionKnockDown, kReactionMotionTime);
-        StartMoveTween(Knocked(kKnockDownDistance), kReactionFrames, 0, 0);
+        StartReactionMotion(kMotionKnockDown, true, Knocked(kKnockDownDistance));
         step = 1;
         return;
     }
@@ -149,10 +154,7 @@ void cChara::StepGetUp(std::int32_t next)
     if (extraVelocity.y != 0.0f || waitTimer > 0)
         return;
     if (step == 0) {
-        SetMotionBlendTime(kMotionGetUp, 0.0f);
-        SetMotionOneShot(kMotionGetUp, 0);
-        SetMotion(kMotionGetUp, kReactionMotionTime);
-        StartMoveTween(Ahead(kGetUpDistance), kReactionFrames, 0, 0);
+        StartReactionMotion(kMotionGetUp, true, Ahead(kGetUpDistance));
         step = 1;
         return;
     }

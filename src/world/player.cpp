@@ -63,22 +63,9 @@ void cPlayer::Update()
 
 void cPlayer::Dispatch()
 {
+    if (DispatchShared())
+        return;
     switch (state) {
-    case kStateIdle:
-        DoIdle();
-        break;
-    case kStateWalked:
-        EndWalkedFrame();
-        break;
-    case kStateFlinch:
-        DoFlinch();
-        break;
-    case kStateKnockDown:
-        DoKnockDown();
-        break;
-    case kStateGetUp:
-        DoGetUp();
-        break;
     case kStateAttack:
         attacking = 1;
         DoAttack();

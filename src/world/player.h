@@ -74,6 +74,8 @@ private:
     void Dispatch();
     void UpdateSword();
     void StartSwing(std::int32_t swingState);
+    // Step 0 sets the swing up; later steps follow its lunge. True in the set-up frame.
+    bool StepSwingSetUp(std::int32_t swingState);
     // Chains the next swing when the request came in time.
     void CheckCombo(std::int32_t next);
     void EndSwing();

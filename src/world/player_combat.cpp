@@ -94,13 +94,20 @@ void cPlayer::EndSwing()
     EnterWithIdleMotion(kStatePlayerRestore, 0.0f);
 }
 
-void cPlayer::DoAttack()
+bool cPlayer::StepSwingSetUp(std::int32_t swingState)
 {
     if (step == 0) {
-        StartSwing(kStateAttack);
-        return;
+        StartSwing(swingState);
+        return true;
     }
     ApplyMoveTween();
+    return false;
+}
+
+void cPlayer::DoAttack()
+{
+    if (StepSwingSetUp(kStateAttack))
+        return;
     if (MotionFinished()) {
         step = 0;
         attacking = 0;
@@ -113,11 +120,8 @@ void cPlayer::DoAttack()
 
 void cPlayer::DoAttack2()
 {
-    if (step == 0) {
-        StartSwing(kStateSwing2);
+    if (StepSwingSetUp(kStateSwing2))
         return;
-    }
-    ApplyMoveTween();
     if (MotionFinished())
         EndSwing();
     CheckCombo(kStateSwing3);
@@ -125,22 +129,16 @@ void cPlayer::DoAttack2()
 
 void cPlayer::DoAttack3()
 {
-    if (step == 0) {
-        StartSwing(kStateSwing3);
+    if (StepSwingSetUp(kStateSwing3))
         return;
-    }
-    ApplyMoveTween();
     if (MotionEndsWithin(kThirdSwingEnd))
         EndSwing();
 }
 
 void cPlayer::DoSpecial()
 {
-    if (step == 0) {
-        StartSwing(kStateMove);
+    if (StepSwingSetUp(kStateMove))
         return;
-    }
-    ApplyMoveTween();
     if (!MotionFinished())
         return;
     if (weapon)
@@ -176,13 +174,7 @@ void cPlayer::TakeDamage(const dx::Vec4& direction)
             return;
         }
     }
-    if (state != kStateFlinch)
-        step = 0;
-    state = kStateFlinch;
-    attacking = 0;
-    comboRequest = 0;
-    invincibleFrames = kHitInvincible;
-    knockDirection = direction;
+    EnterHitReaction(kStateFlinch, kHitInvincible, direction, false);
 }
 
 void cPlayer::DoFlinch()

@@ -23,26 +23,33 @@
 // Characters, coins and effects on the recording backend, with small rigs made by xrig.
 namespace worldtest {
 
-// A monster about 9 units tall facing -z, motions 0 to 6 of one second, every one keying both
-// bones.
+// Motions 0 to `last` of one second, each keying both bones at 0, 0.5 and 1 s; the middle key
+// turns the motion's number times `degrees` about x.
+inline std::string Motions(int last, const char* boneA, const char* boneB, int degrees)
+{
+    std::string text;
+    for (int m = 0; m <= last; ++m) {
+        text += "motion " + std::to_string(m) + " m" + std::to_string(m) + "\n";
+        for (const char* bone : { boneA, boneB })
+            text += std::string("key ") + bone + " 0 0 0 0\nkey " + bone + " 0.5 "
+                + std::to_string(degrees * m) + " 0 0\nkey " + bone + " 1 0 0 0\n";
+    }
+    return text;
+}
+
+// A monster about 9 units tall facing -z with motions 0 to 6.
 inline std::string MonsterRig()
 {
-    std::string rig = "material body 0.9 0.5 0.1 1\n"
-                      "bone body - 0 0 0\n"
-                      "bone head body 0 6 0\n"
-                      "box body body 0 3 0 4 6 4\n"
-                      "box head body 0 7.5 0 3 3 3\n";
-    for (int m = 0; m <= 6; ++m) {
-        rig += "motion " + std::to_string(m) + " m" + std::to_string(m) + "\n";
-        for (const char* bone : { "body", "head" })
-            rig += std::string("key ") + bone + " 0 0 0 0\nkey " + bone + " 0.5 " + std::to_string(5 * m)
-                + " 0 0\nkey " + bone + " 1 0 0 0\n";
-    }
-    return rig;
+    return "material body 0.9 0.5 0.1 1\n"
+           "bone body - 0 0 0\n"
+           "bone head body 0 6 0\n"
+           "box body body 0 3 0 4 6 4\n"
+           "box head body 0 7.5 0 3 3 3\n"
+        + Motions(6, "body", "head", 5);
 }
 
 // The player: hips and a right arm holding the joint "handend2_XM_Joint" (left out when
-// asked), motions 0 to 9 of one second keying both bones.
+// asked), motions 0 to 9.
 inline std::string PlayerRig(bool withHand = true)
 {
     std::string rig = "material body 0.3 0.4 0.9 1\n"
@@ -50,15 +57,10 @@ inline std::string PlayerRig(bool withHand = true)
                       "bone armR hips -2 10 0\n";
     if (withHand)
         rig += "joint handend2_XM_Joint armR -2 6 -0.3\n";
-    rig += "box hips body 0 6 0 4 12 2\n"
-           "capsule armR body -2 10 0 -2 6 0 0.5\n";
-    for (int m = 0; m <= 9; ++m) {
-        rig += "motion " + std::to_string(m) + " m" + std::to_string(m) + "\n";
-        for (const char* bone : { "hips", "armR" })
-            rig += std::string("key ") + bone + " 0 0 0 0\nkey " + bone + " 0.5 0 " + std::to_string(10 * m)
-                + " 0\nkey " + bone + " 1 0 0 0\n";
-    }
-    return rig;
+    return rig
+        + "box hips body 0 6 0 4 12 2\n"
+          "capsule armR body -2 10 0 -2 6 0 0.5\n"
+        + Motions(9, "hips", "armR", 10);
 }
 
 // The sword: a grip with "top_Joint" at the guard and "topend_Joint" at the tip.
