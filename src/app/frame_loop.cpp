@@ -1,10 +1,10 @@
 #include "app/frame_loop.h"
 
 #include "app/entry.h"
+#include "app/window_keys.h"
 #include "core/input_devices.h"
 #include "core/system_context.h"
 #include "core/task.h"
-#include "app/window_keys.h"
 #include "graphics/camera.h"
 #include "graphics/graphics_manager.h"
 #include "platform/os/clock.h"
@@ -13,6 +13,7 @@
 #include "ui/fade_overlay.h"
 #include "ui/now_loading_overlay.h"
 #include "ui/system_message.h"
+#include "world/effect_list.h"
 
 #include <limits>
 
@@ -130,7 +131,7 @@ void UpdateSystem(const plat::input::KeyboardState& keys, const plat::input::Mou
     GetFadeOverlay().Update();
     GetSystemMessage()->Update();
     GetSoundManager().ReleaseFinishedChannels();
-    // The effect list is updated here.
+    GetEffectList().Update();
     ApplyScreenCamera(context);
     if (context.graphics) {
         context.graphics->matrix2D = dx::MatrixTranslation(-static_cast<float>(context.screenWidth) * 0.5f,

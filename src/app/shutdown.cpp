@@ -6,11 +6,13 @@
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 #include "ui/now_loading_overlay.h"
+#include "world/effect_list.h"
 
 void ShutdownGame()
 {
-    // The effect list is cleared here. The sound channels go before the tasks end, so that
-    // the scenes' last calls find empty channel lists.
+    GetEffectList().Clear();
+    // The sound channels go before the tasks end, so that the scenes' last calls find empty
+    // channel lists.
     GetSoundManager().DeleteChannels();
     ShutdownTasks();
     DestroyNowLoadingOverlay();

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "core/archive.h"
 #include "app/entry.h"
 #include "app/frame_loop.h"
+#include "core/archive.h"
 #include "core/input_devices.h"
 #include "core/system_context.h"
 #include "core/task.h"
@@ -20,6 +20,7 @@
 #include "ui/fade_overlay.h"
 #include "ui/now_loading_overlay.h"
 #include "ui/system_message.h"
+#include "world/effect_list.h"
 #include "world/progress_record.h"
 
 #include <ctime>
@@ -88,7 +89,7 @@ int InitGame()
     CreateTask(3, LogoTask);
     GetArchive();
     LoadShaderEffects();
-    // The effect list is built here.
+    GetEffectList();
     GetTextureManager().Load("font/font25.png");
     GetTextureManager().Load("font/font19.png");
     SetUpCameras();

@@ -40,7 +40,7 @@ public:
     void UpdateWorld();
 
     uint8_t hitFlag = 0; // set by the collision passes when the player touches the sphere
-    uint8_t spareByte = 0;
+    uint8_t enabled = 0; // an attack sphere's hits count while set
 };
 
 // The box of an oriented box in model space.
@@ -72,6 +72,7 @@ public:
     dx::Vec4 worldAxisX;
     dx::Vec4 worldAxisY;
     dx::Vec4 worldAxisZ;
+    uint8_t enabled = 0; // a weapon box deals hits while set
 };
 
 // A segment: ground and wall probes. The owner sets position (its own plus the offset) and

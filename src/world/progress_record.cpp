@@ -1,6 +1,7 @@
 #include "world/progress_record.h"
 
 #include "content/growth_tables.h"
+#include "world/effect_list.h"
 
 #include <algorithm>
 #include <limits>
@@ -101,6 +102,7 @@ bool ProgressRecord::AddExp(std::int32_t amount)
     int level = status.levelIndex;
     if (!IsLevelIndex(level) || level >= kTopLevelIndex || status.exp < kExpThresholds[level])
         return false;
+    SpawnEffect(kEffectLevelUp, LevelUpEffectPosition());
     status.levelIndex = level + 1;
     ApplyLevelStats();
     return true;

@@ -42,7 +42,7 @@ struct ProgressRecord {
     void AddGold(std::int32_t amount);
     // Adds EXP; when it reaches the threshold of the level index (below the top index), rises
     // one level and takes that level's statistics, without refilling HP or SP. True when a
-    // level was gained: the level-up effect then plays at LevelUpEffectPosition.
+    // level was gained, and the level-up effect is spawned at LevelUpEffectPosition.
     bool AddExp(std::int32_t amount);
     // The live centre point raised by 15.
     dx::Vec4 LevelUpEffectPosition() const;
