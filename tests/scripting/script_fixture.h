@@ -57,6 +57,12 @@ inline std::string Game(std::u8string_view utf8)
     return plat::Utf8ToCp932(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
+// The loaded texture of that name, or null.
+inline TextureHandle* Texture(const char* name)
+{
+    return GetTextureManager().Find(name);
+}
+
 // A screen that closes after a number of updates with a given result.
 class TestScreen : public cScriptScreen {
 public:
@@ -127,10 +133,13 @@ public:
 // sound manager set up as at start-up, and the owner's scripts updated by a scene task: each
 // Frame is the program's own system update with the keys given.
 class ScriptFixture : public uitest::UiFixture {
-protected:
+public:
     void SetUp() override
     {
         UiFixture::SetUp();
+        // The screen capture as at start-up, on this device.
+        gm().ReleaseTexture(0);
+        GetTextureManager().RegisterScreenCapture();
         GetSystemContext().graphics = &gm();
         GetProgressRecord().Reset();
         GetFadeOverlay().Setup();
@@ -243,7 +252,6 @@ protected:
     }
 
     static SpriteSlot& Slot(int index) { return gm().spriteSlots[index]; }
-    static TextureHandle* Texture(const char* name) { return GetTextureManager().Find(name); }
 
     std::unique_ptr<TestOwner> owner;
     std::vector<std::string> sounds;
@@ -257,8 +265,8 @@ private:
         return 0;
     }
 
-    // Music decodes (a short tone) so that it becomes the current music; effects are only
-    // recorded.
+    // Every sound decodes to a short tone, so that music becomes current; what is asked for
+    // is recorded.
     void StartSound()
     {
         static plat::audio::Device* device = [] {
@@ -269,7 +277,7 @@ private:
         GetTextureManager().ClearOggCache();
         GetTextureManager().OggCache().SetMemberReader([this](const char* name, std::vector<uint8_t>& bytes) {
             sounds.push_back(name);
-            if (std::strncmp(name, "bgm/", 4) != 0)
+            if (std::strncmp(name, "bgm/", 4) != 0 && std::strncmp(name, "se/", 3) != 0)
                 return false;
             static const soundtest::Bytes tone = soundtest::Tone(4410);
             bytes = tone;
