@@ -139,6 +139,8 @@ private:
     bool Waiting();
     void RunStatements();
     void ChoiceMode();
+    using ScreenFactory = std::unique_ptr<cScriptScreen> (cScriptOwner::*)();
+    bool StepScreen(std::unique_ptr<cScriptScreen>& screen, ScreenFactory make);
     void SaveMode();
     void QuestSelectMode();
     void SystemMessageMode();

@@ -52,39 +52,40 @@ void cScenarioPlayer::ChoiceMode()
     mode = kScriptModeRun;
 }
 
-void cScenarioPlayer::SaveMode()
+// Step 0 makes the screen through the owner and builds it, step 1 updates it. True in the
+// frame in which it has closed (a screen the owner could not make closes in the next frame);
+// the mode then reads it and lets it go.
+bool cScenarioPlayer::StepScreen(std::unique_ptr<cScriptScreen>& screen, ScreenFactory make)
 {
     if (modeStep == 0) {
-        if (owner) {
-            owner->StoreToProgress();
-            saveScreen = owner->CreateSaveScreen();
-        }
-        if (saveScreen)
-            saveScreen->Init();
+        if (owner)
+            screen = (owner->*make)();
+        if (screen)
+            screen->Init();
         modeStep = 1;
-        return;
+        return false;
     }
-    if (saveScreen && !saveScreen->Update())
-        return;
+    if (screen && !screen->Update())
+        return false;
     modeStep = 0;
+    return true;
+}
+
+void cScenarioPlayer::SaveMode()
+{
+    if (modeStep == 0 && owner)
+        owner->StoreToProgress();
+    if (!StepScreen(saveScreen, &cScriptOwner::CreateSaveScreen))
+        return;
     saveScreen.reset();
     mode = kScriptModeRun;
 }
 
 void cScenarioPlayer::QuestSelectMode()
 {
-    if (modeStep == 0) {
-        if (owner)
-            questSelect = owner->CreateQuestSelect();
-        if (questSelect)
-            questSelect->Init();
-        modeStep = 1;
-        return;
-    }
-    if (questSelect && !questSelect->Update())
+    if (!StepScreen(questSelect, &cScriptOwner::CreateQuestSelect))
         return;
     const std::int32_t quest = questSelect ? questSelect->Result() : -1;
-    modeStep = 0;
     questSelect.reset();
     if (quest == -1)
         mode = kScriptModeRun;

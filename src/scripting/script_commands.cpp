@@ -694,24 +694,27 @@ constexpr CommandBinding kBindings[] = {
 };
 // clang-format on
 
-// Every named command bound exactly once, by a name of the opcode table.
+// Every named command bound exactly once, by a name of the opcode table. (Function addresses
+// are not compared: a constant expression cannot always tell one from null.)
 constexpr std::array<CommandHandler, script::kOpcodeCount> BindCommands()
 {
     std::array<CommandHandler, script::kOpcodeCount> table {};
-    auto bind = [&table](const CommandBinding& binding) {
+    std::array<bool, script::kOpcodeCount> bound {};
+    auto bind = [&](const CommandBinding& binding) {
         const int op = script::FindOpcode(binding.name);
-        if (op < 0 || table[op])
+        if (op < 0 || bound[op])
             throw "a binding names no command of the table, or one bound already";
         table[op] = binding.handler;
+        bound[op] = true;
     };
     for (const CommandBinding& binding : kBindings)
         bind(binding);
     for (const CommandBinding& binding : kFieldCommandBindings)
         bind(binding);
     for (int op = 0; op < script::kOpcodeCount; ++op) {
-        if (!script::kOpcodeTable[op].name.empty() && !table[op])
+        if (!script::kOpcodeTable[op].name.empty() && !bound[op])
             throw "a command without an effect";
-        if (!table[op])
+        if (!bound[op])
             table[op] = &Nothing;
     }
     return table;

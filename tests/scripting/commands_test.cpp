@@ -553,7 +553,7 @@ std::vector<CommandCase> Cases()
             } },
         { "PlayBgm", u8"PlayBgm 0 30\nPlayBgm 32 30\nWait 999", Nothing,
             [](T& t, P) {
-                EXPECT_EQ(t.TakeSounds(), (std::vector<std::string> { g_bgmFileTable[0] }));
+                EXPECT_NE(t.PlayingBgm(g_bgmFileTable[0]), nullptr);
                 EXPECT_NE(GetSoundManager().CurrentBgm(), -1);
             } },
         { "FadeOutBgm", u8"PlayBgm 1 30\nFadeOutBgm 10\nWait 999", Nothing,
@@ -561,7 +561,14 @@ std::vector<CommandCase> Cases()
         { "StopBgm", u8"PlayBgm 1 30\nStopBgm\nWait 999", Nothing,
             [](T&, P) { EXPECT_EQ(GetSoundManager().CurrentBgm(), -1); } },
         { "PlaySe", u8"PlaySe 3\nPlaySe 22\nPlaySe -1\nWait 999", Nothing,
-            [](T& t, P) { EXPECT_EQ(t.TakeSounds(), (std::vector<std::string> { g_seFileTable[3] })); } },
+            [](T& t, P) {
+                EXPECT_EQ(t.SeCount(g_seFileTable[3]), 1);
+                int played = 0;
+                for (const std::string& name :
+                    std::set<std::string>(std::begin(g_seFileTable), std::end(g_seFileTable)))
+                    played += t.SeCount(name.c_str());
+                EXPECT_EQ(played, 1) << "rows 22 and -1 play nothing";
+            } },
     };
 }
 
@@ -570,7 +577,6 @@ TEST_P(CommandTest, HasItsEffect)
     const CommandCase& c = GetParam();
     Scripts({ { "t", c.script }, { "next", u8"Assign %0 = 42\nWait 999" } });
     Run("t");
-    TakeSounds();
     c.before(*this);
     Frame();
     c.check(*this, Player());

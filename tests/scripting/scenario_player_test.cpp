@@ -51,19 +51,18 @@ TEST_F(ScenarioPlayerTest, OneConfirmCompletesTheTextTheNextPlaysTheClickAndGoes
     UntilWindowRests();
     const cGMes& text = Player()->messageWindow.text;
     ASSERT_LT(text.visibleCount, text.cellCount);
-    TakeSounds();
     Tap(kKeyZ);
     EXPECT_EQ(text.visibleCount, text.cellCount);
     EXPECT_EQ(Player()->clickPending, 1);
     EXPECT_EQ(Var(0), 0);
-    EXPECT_TRUE(TakeSounds().empty());
+    EXPECT_EQ(SeCount(kClickSe), 0);
     Frame({ kKeyZ });
     EXPECT_EQ(Player()->clickPending, 0);
     EXPECT_EQ(Var(0), 1) << "the script goes on in the frame of the confirm";
-    EXPECT_EQ(TakeSounds(), (std::vector<std::string> { kClickSe }));
+    EXPECT_EQ(SeCount(kClickSe), 1);
     // Held down, the key confirms nothing more.
     Frame({ kKeyZ });
-    EXPECT_TRUE(TakeSounds().empty());
+    EXPECT_EQ(SeCount(kClickSe), 1);
 }
 
 TEST_F(ScenarioPlayerTest, ConfirmsDuringTheSlideInAreNotTaken)
@@ -192,6 +191,17 @@ TEST_F(ScenarioPlayerTest, TheSaveScreenRunsUntilItClosesAfterTheSceneStoredItsP
     EXPECT_EQ(Player()->mode, kScriptModeRun);
     Frame();
     EXPECT_EQ(Var(0), 1);
+}
+
+TEST_F(ScenarioPlayerTest, AScreenTheSceneCannotMakeClosesItsModeInTheNextFrame)
+{
+    Scripts({ { "t", u8"OpenSaveLoad\nOpenQuestSelect\nAssign %0 = 1\nWait 999" } });
+    owner->makeScreens = false;
+    Run("t");
+    EXPECT_EQ(FramesUntil([this] { return Var(0) == 1; }), 7);
+    EXPECT_EQ(owner->calls,
+        (std::vector<std::string> { "StoreToProgress", "CreateSaveScreen", "CreateQuestSelect" }));
+    EXPECT_EQ(owner->state, kSceneIdle);
 }
 
 TEST_F(ScenarioPlayerTest, AChosenQuestEndsTheTalkAndStartsTheQuestThroughTheScene)

@@ -2,23 +2,12 @@
 
 #include "app/frame_loop.h"
 #include "assembler.h"
-#include "core/archive.h"
-#include "core/system_context.h"
-#include "core/task.h"
 #include "graphics/camera.h"
-#include "graphics/texture_manager.h"
-#include "platform/audio/audio_device.h"
-#include "platform/audio/manual_backend.h"
-#include "platform/input/key_codes.h"
 #include "platform/text/cp932.h"
+#include "scenes/scene_fixture.h"
 #include "scripting/scenario_player.h"
 #include "scripting/script_owner.h"
 #include "scripting/script_screen.h"
-#include "sound/ogg_fixtures.h"
-#include "sound/sound_manager.h"
-#include "ui/fade_overlay.h"
-#include "ui/system_message.h"
-#include "ui/ui_fixture.h"
 #include "ui/window_fixture.h"
 #include "world/progress_record.h"
 
@@ -33,10 +22,10 @@ namespace scripttest {
 
 using graphicstest::Member;
 using graphicstest::SolidPng;
-using plat::input::kKeyDown;
-using plat::input::kKeyUp;
-using plat::input::kKeyX;
-using plat::input::kKeyZ;
+using scenetest::kKeyDown;
+using scenetest::kKeyUp;
+using scenetest::kKeyX;
+using scenetest::kKeyZ;
 
 inline constexpr char kClickSe[] = "se/se_kagemusica_system38.ogg";
 
@@ -108,11 +97,15 @@ public:
     std::unique_ptr<cScriptScreen> CreateSaveScreen() override
     {
         Log("CreateSaveScreen");
+        if (!makeScreens)
+            return nullptr;
         return std::make_unique<TestScreen>(screenFrames, -1, &calls);
     }
     std::unique_ptr<cScriptScreen> CreateQuestSelect() override
     {
         Log("CreateQuestSelect");
+        if (!makeScreens)
+            return nullptr;
         return std::make_unique<TestScreen>(screenFrames, questChosen, &calls);
     }
 
@@ -127,27 +120,23 @@ public:
     std::vector<std::string> calls;
     int screenFrames = 3; // updates until a screen closes
     std::int32_t questChosen = -1;
+    bool makeScreens = true; // false: the factories fail
 };
 
-// The recording graphics backend, the archives, the fade overlay, the system message and the
-// sound manager set up as at start-up, and the owner's scripts updated by a scene task: each
-// Frame is the program's own system update with the keys given.
-class ScriptFixture : public uitest::UiFixture {
+// The scenes' fixture (the recording backend, the fade overlay, the system message, playable
+// sounds and the task pool as at start-up) with a scene task that updates the owner's scripts:
+// each Frame is the program's own system update with the keys given.
+class ScriptFixture : public scenetest::SceneFixture {
 public:
     void SetUp() override
     {
-        UiFixture::SetUp();
+        SceneFixture::SetUp();
         // The screen capture as at start-up, on this device.
         gm().ReleaseTexture(0);
         GetTextureManager().RegisterScreenCapture();
-        GetSystemContext().graphics = &gm();
         GetProgressRecord().Reset();
-        GetFadeOverlay().Setup();
-        GetSystemMessage()->Setup();
-        StartSound();
         owner = std::make_unique<TestOwner>();
         owner->currentCamera = &GetCameras()[1];
-        InitTasks();
         SetTaskScene(CreateTask(0, &ScriptTask), owner.get());
         Frame();
     }
@@ -156,40 +145,28 @@ public:
     {
         ShutdownTasks();
         owner.reset();
-        GetSoundManager().StopCurrentBgm();
-        GetTextureManager().ClearOggCache();
-        GetTextureManager().OggCache().SetMemberReader(ReadArchiveMember);
-        GetSystemContext().graphics = nullptr;
-        cSystemMessage* message = GetSystemMessage();
-        message->text.ReleaseGlyphs();
-        message->window.Release();
-        message->window.ResetTweens();
-        message->dim.Release();
-        message->dim.ResetTweens();
-        GetFadeOverlay().sprite.Release();
-        UiFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     std::vector<Member> Members() const override
     {
-        std::vector<Member> m = {
-            { "font/font19.png", uitest::GeneratedFile("font/font19.png") },
-            { "font/font25.png", uitest::GeneratedFile("font/font25.png") },
-            { "sys/MessageWindow.png", SolidPng(800, 200, 0xC0000040) },
-            { "sys/NameWindow.png", SolidPng(200, 40, 0xC0000040) },
-            { "sys/SelectButton.png", SolidPng(400, 50, 0xFFFFFFFF) },
-            { "sys/SelectActiveButton.png", SolidPng(420, 60, 0xFFFFFFFF) },
-            { "sys/SystemMessage.png", SolidPng(600, 200, 0xFF000080) },
-            { "sys/chara.png", SolidPng(100, 200, 0xFFFF0000) },
-            { "sys/chara2.png", SolidPng(120, 240, 0xFF00FF00) },
-            { "sys/event.png", SolidPng(320, 180, 0xFF0000FF) },
-            { "sys/mask.png",
-                graphicstest::Png(8, 2, [](int x, int) { return 0xFF000000u | (x * 0x202020u); }) },
-            { "sys/bgblack.png", SolidPng(4, 4, 0xFF000000) },
-            { "sys/bgmoning.png", SolidPng(4, 4, 0xFF80C0FF) },
-            { "sys/bgafter.png", SolidPng(4, 4, 0xFFFFA060) },
-            { "sys/bgnight.png", SolidPng(4, 4, 0xFF102040) },
-        };
+        std::vector<Member> m = SceneFixture::Members();
+        m.insert(m.end(),
+            {
+                { "font/font19.png", uitest::GeneratedFile("font/font19.png") },
+                { "font/font25.png", uitest::GeneratedFile("font/font25.png") },
+                { "sys/MessageWindow.png", SolidPng(800, 200, 0xC0000040) },
+                { "sys/NameWindow.png", SolidPng(200, 40, 0xC0000040) },
+                { "sys/chara.png", SolidPng(100, 200, 0xFFFF0000) },
+                { "sys/chara2.png", SolidPng(120, 240, 0xFF00FF00) },
+                { "sys/event.png", SolidPng(320, 180, 0xFF0000FF) },
+                { "sys/mask.png",
+                    graphicstest::Png(8, 2, [](int x, int) { return 0xFF000000u | (x * 0x202020u); }) },
+                { "sys/bgblack.png", SolidPng(4, 4, 0xFF000000) },
+                { "sys/bgmoning.png", SolidPng(4, 4, 0xFF80C0FF) },
+                { "sys/bgafter.png", SolidPng(4, 4, 0xFFFFA060) },
+                { "sys/bgnight.png", SolidPng(4, 4, 0xFF102040) },
+            });
         return m;
     }
 
@@ -214,7 +191,6 @@ public:
         for (int code : down)
             keys[code] = plat::input::kDownBit;
         UpdateSystem(keys, {}, {});
-        ++frame;
     }
 
     void Frames(int n)
@@ -242,20 +218,11 @@ public:
         Frame();
     }
 
-    // The sound effects and music asked for since the last call, in order.
-    std::vector<std::string> TakeSounds()
-    {
-        std::vector<std::string> out;
-        out.swap(sounds);
-        GetTextureManager().ClearOggCache();
-        return out;
-    }
-
+    using SceneFixture::PlayingBgm;
+    using SceneFixture::SeCount;
     static SpriteSlot& Slot(int index) { return gm().spriteSlots[index]; }
 
     std::unique_ptr<TestOwner> owner;
-    std::vector<std::string> sounds;
-    int frame = 0;
 
 private:
     static std::uint8_t ScriptTask(TaskRecord* record)
@@ -263,28 +230,6 @@ private:
         if (GetTaskQuitRequest(record) == 0)
             UpdateScenarioPlayers(static_cast<TestOwner*>(GetTaskScene(record))->scripts);
         return 0;
-    }
-
-    // Every sound decodes to a short tone, so that music becomes current; what is asked for
-    // is recorded.
-    void StartSound()
-    {
-        static plat::audio::Device* device = [] {
-            plat::audio::Device* made = nullptr;
-            plat::audio::Device::Open(std::make_shared<plat::audio::ManualBackend>(), &made);
-            return made;
-        }();
-        GetTextureManager().ClearOggCache();
-        GetTextureManager().OggCache().SetMemberReader([this](const char* name, std::vector<uint8_t>& bytes) {
-            sounds.push_back(name);
-            if (std::strncmp(name, "bgm/", 4) != 0 && std::strncmp(name, "se/", 3) != 0)
-                return false;
-            static const soundtest::Bytes tone = soundtest::Tone(4410);
-            bytes = tone;
-            return true;
-        });
-        GetSoundManager().PreloadSe(device);
-        sounds.clear();
     }
 };
 
