@@ -66,9 +66,12 @@ char* ReplaceAll(char* text, std::size_t capacity, const char* find, const char*
         return text;
     const std::string source(text, strnlen(text, capacity - 1));
     std::string result;
-    std::size_t from = 0;
-    for (std::size_t at = source.find(find, 0, findLength); at != std::string::npos;
-         at = source.find(find, from, findLength)) {
+    std::size_t from = 0; // bytes of the source taken into the result
+    int kind = kSjisSingle;
+    for (std::size_t at = 0; at < source.size(); ++at) {
+        kind = NextKind(kind, static_cast<unsigned char>(source[at]));
+        if (at < from || kind == kSjisTrail || source.compare(at, findLength, find) != 0)
+            continue;
         result.append(source, from, at - from).append(repl);
         from = at + findLength;
     }

@@ -16,8 +16,9 @@ std::int32_t CountDigits(std::int32_t value);
 // at least kFullWidthNumberSize bytes. Negative values are written as "０".
 void FormatFullWidthNumber(char* out, std::int32_t value);
 
-// Replaces in place every occurrence of `find` in `text`, left to right; text produced by a
-// replacement is never searched again. `capacity` is the size of the buffer: the result is
+// Replaces in place every occurrence of `find` in `text` that starts a character (never one
+// that begins on the trail byte of a double-byte character), left to right; text produced
+// by a replacement is never searched again. `capacity` is the size of the buffer: the result is
 // cut at a character boundary so that it and its NUL fit. An empty `find` changes nothing.
 char* ReplaceAll(char* text, std::size_t capacity, const char* find, const char* repl);
 

@@ -3,6 +3,7 @@
 #include "core/archive.h"
 #include "core/system_context.h"
 #include "graphics/sprite_slot.h"
+#include "graphics/texture_holders.h"
 #include "graphics/texture_manager.h"
 #include "platform/input/key_codes.h"
 
@@ -151,26 +152,33 @@ void cMessageWindow::SlideOut()
     state = kSlideOutRequested;
 }
 
-// The picture's handle is not kept: the texture stays loaded for a later picture of the
-// same name.
+// The picture's image is kept, so that releasing the picture gives it back; an image that
+// someone else had loaded before stays loaded.
 void cMessageWindow::SetFrameImage(const char* fileName)
 {
-    picture.FreeTexture();
+    ReleaseFrameImage();
     cArchive& archive = GetArchive();
     archive.archiveIndex = kSecondArchive;
-    TextureHandle* image = GetTextureManager().Load(fileName);
+    picture.image = AcquireTexture(fileName);
     archive.archiveIndex = 0;
     cCharLayer& layer = picture.layer;
-    layer.CreateFromTexture(image);
+    layer.CreateFromTexture(picture.image);
     layer.SetPosition(kPictureX, kPictureY);
     layer.SetPriority(kPicturePriority);
     layer.SetBlendMode(kBlendAlpha);
     layer.Show();
 }
 
+void cMessageWindow::ReleaseFrameImage()
+{
+    picture.layer.Release();
+    ReleaseAcquiredTexture(picture.image);
+    picture.image = nullptr;
+}
+
 void cMessageWindow::FreeButtonTextures()
 {
     for (cMenuButton& button : buttons)
         button.FreeTexture();
-    picture.FreeTexture();
+    ReleaseFrameImage();
 }

@@ -62,6 +62,8 @@ public:
     void SlideOut();
     // Shows `fileName` from the second archive over the window (the previous picture goes).
     void SetFrameImage(const char* fileName);
+    // The picture's sprite released and its image given back.
+    void ReleaseFrameImage();
     // Every image's sprite released and its texture given back.
     void FreeButtonTextures();
 

@@ -44,9 +44,10 @@ constexpr StageStep kStageSteps[] = {
 
 } // namespace
 
-std::int32_t GoldAfterAdding(std::int32_t gold, std::int32_t amount)
+std::int32_t GoldAfterAdding(std::int32_t gold, std::int64_t amount)
 {
-    return std::min(SaturatingAdd(gold, amount), kGoldLimit);
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(gold + amount, std::numeric_limits<std::int32_t>::min(), kGoldLimit));
 }
 
 void ProgressRecord::Reset()

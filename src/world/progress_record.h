@@ -8,8 +8,9 @@
 
 inline constexpr std::int32_t kGoldLimit = 999999;
 
-// gold + amount, at most kGoldLimit; there is no lower bound.
-std::int32_t GoldAfterAdding(std::int32_t gold, std::int32_t amount);
+// gold + amount, at most kGoldLimit; no lower bound but the int32 range. The amount is
+// 64-bit so that a subtraction can pass any int32 negated.
+std::int32_t GoldAfterAdding(std::int32_t gold, std::int64_t amount);
 
 // The player's progress over a whole run: model tint, the counters of the current quest,
 // the player's status and the stored story and quest state. One instance, reached through

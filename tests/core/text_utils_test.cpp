@@ -79,6 +79,9 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceWithinTheBuffer)
         { "@v", 5, "@v", "x０１", "x０" },
         { "@v", 3, "@v", "x０１", "x" },
         { "ab", 1, "a", "b", "" },
+        // "　" (81 40) and "ァ" (83 40) end on the byte of "@": only whole characters match.
+        { "　v@v", 64, "@v", "１", "　v１" },
+        { "ァvァ@v", 64, "@v", "１", "ァvァ１" },
     };
     for (const auto& c : cases) {
         char buffer[80] = {};

@@ -215,7 +215,7 @@ TEST_F(MessageWindowTest, TheFramePictureComesFromTheSecondArchive)
     ASSERT_TRUE(picture.HasSprite());
     ASSERT_NE(picture.texture, nullptr);
     EXPECT_EQ(picture.texture->width, 64);
-    EXPECT_EQ(window->picture.image, nullptr) << "the handle is not kept";
+    EXPECT_EQ(window->picture.image, picture.texture);
     const SpriteSlot& slot = Slot(picture.spriteSlot);
     EXPECT_FLOAT_EQ(SlotX(picture.spriteSlot), 0.0f);
     EXPECT_FLOAT_EQ(SlotY(picture.spriteSlot), 357.0f);
@@ -228,6 +228,26 @@ TEST_F(MessageWindowTest, TheFramePictureComesFromTheSecondArchive)
     EXPECT_TRUE(window->picture.layer.HasSprite());
     EXPECT_EQ(window->picture.layer.texture, nullptr);
     EXPECT_EQ(GetArchive().archiveIndex, 0);
+}
+
+TEST_F(MessageWindowTest, ReleasingTheFramePictureGivesItsImageBack)
+{
+    // Another picture, or the release, frees the one before: no handle stays taken for good.
+    window->SetFrameImage("sys/frame.png");
+    window->SetFrameImage("sys/frame.png");
+    window->ReleaseFrameImage();
+    EXPECT_FALSE(window->picture.layer.HasSprite());
+    EXPECT_EQ(window->picture.image, nullptr);
+    EXPECT_EQ(GetTextureManager().Find("sys/frame.png"), nullptr);
+
+    // An image someone else loaded stays with them.
+    GetArchive().archiveIndex = 1;
+    TextureHandle* held = GetTextureManager().Load("sys/frame.png");
+    GetArchive().archiveIndex = 0;
+    ASSERT_NE(held, nullptr);
+    window->SetFrameImage("sys/frame.png");
+    window->ReleaseFrameImage();
+    EXPECT_EQ(GetTextureManager().Find("sys/frame.png"), held);
 }
 
 TEST_F(MessageWindowTest, FreeingTheButtonTexturesReleasesTheImages)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// A modal screen that a script opens (the save screen, the quest board). The scenario player
+// gets it from its owner, calls Init once and then Update once a frame until it returns true;
+// it then reads Result and deletes the screen.
+class cScriptScreen {
+public:
+    virtual ~cScriptScreen() = default;
+
+    // Builds the screen.
+    virtual void Init() = 0;
+    // One frame; true once the screen has closed.
+    virtual bool Update() = 0;
+    // What was chosen: the quest index on the quest board, -1 when cancelled (and for screens
+    // without a choice).
+    virtual std::int32_t Result() const = 0;
+};
