@@ -179,6 +179,8 @@ bool ParseKey(const LineReader& l, Rig* rig, std::string* error)
         return l.Fail("key for an unknown bone", error);
     if (!l.Float(2, &k.seconds, error) || !l.Vec(3, &k.degrees, error))
         return false;
+    if (l.Has(6) && !l.Vec(6, &k.move, error))
+        return false;
     if (k.seconds < 0)
         return l.Fail("negative key time", error);
     rig->motions.back().keys.push_back(k);

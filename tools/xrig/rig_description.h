@@ -38,6 +38,7 @@ struct RigKey {
     int bone = 0;
     float seconds = 0;
     dx::Vec3 degrees; // pitch x, yaw y, roll z
+    dx::Vec3 move; // from the bone's place, in its parent's space
 };
 
 struct RigMotion {

@@ -148,35 +148,72 @@ void WriteBoneFrames(const Rig& rig, int parent, int depth, std::string* out)
     }
 }
 
+unsigned KeyTime(const RigKey& k, unsigned ticks)
+{
+    return static_cast<unsigned>(k.seconds * ticks + 0.5f);
+}
+
 std::string RotationKey(const RigKey& k, unsigned ticks)
 {
     dx::Matrix r = dx::MatrixRotationYawPitchRoll(
         k.degrees.y * kDegrees, k.degrees.x * kDegrees, k.degrees.z * kDegrees);
     dx::Quaternion q = dx::QuaternionRotationMatrix(r);
-    unsigned time = static_cast<unsigned>(k.seconds * ticks + 0.5f);
-    return std::to_string(time) + ";4;" + Num(q.w) + "," + Num(q.x) + "," + Num(q.y) + "," + Num(q.z) + ";;";
+    return std::to_string(KeyTime(k, ticks)) + ";4;" + Num(q.w) + "," + Num(q.x) + "," + Num(q.y) + ","
+        + Num(q.z) + ";;";
 }
 
-void WriteMotion(const Rig& rig, size_t index, std::string* out)
+std::string TranslationKey(const RigKey& k, const dx::Vec3& place, unsigned ticks)
+{
+    const dx::Vec3 t = place + k.move;
+    return std::to_string(KeyTime(k, ticks)) + ";3;" + Num(t.x) + "," + Num(t.y) + "," + Num(t.z) + ";;";
+}
+
+void WriteKeys(const std::vector<RigKey>& keys, int type,
+    const std::function<std::string(const RigKey&)>& key, std::string* out)
+{
+    *out += "    AnimationKey {\n      " + std::to_string(type) + ";\n      " + std::to_string(keys.size())
+        + ";\n";
+    for (size_t i = 0; i < keys.size(); ++i)
+        *out += "      " + key(keys[i]) + (i + 1 == keys.size() ? ";\n" : ",\n");
+    *out += "    }\n";
+}
+
+// Bones that some motion moves from their place: every motion keys their translation.
+std::vector<bool> MovingBones(const Rig& rig)
+{
+    std::vector<bool> moving(rig.bones.size(), false);
+    for (const RigMotion& m : rig.motions)
+        for (const RigKey& k : m.keys)
+            if (k.move.x != 0 || k.move.y != 0 || k.move.z != 0)
+                moving[k.bone] = true;
+    return moving;
+}
+
+// Every bone of the rig is keyed, in the pose of its place where the motion does not move
+// it: frames that no motion animates would keep whatever pose another object of the model
+// or the previous motion left in them.
+void WriteMotion(const Rig& rig, size_t index, const std::vector<bool>& moving, std::string* out)
 {
     const RigMotion& m = rig.motions[index];
     *out += "AnimationSet Motion" + std::to_string(index) + "_" + m.name + " {\n";
-    std::vector<int> bones;
-    for (const RigKey& k : m.keys)
-        if (std::find(bones.begin(), bones.end(), k.bone) == bones.end())
-            bones.push_back(k.bone);
-    for (int bone : bones) {
+    for (size_t bone = 0; bone < rig.bones.size(); ++bone) {
         std::vector<RigKey> keys;
         std::copy_if(m.keys.begin(), m.keys.end(), std::back_inserter(keys),
-            [&](const RigKey& k) { return k.bone == bone; });
+            [&](const RigKey& k) { return k.bone == static_cast<int>(bone); });
         std::stable_sort(
             keys.begin(), keys.end(), [](const RigKey& a, const RigKey& b) { return a.seconds < b.seconds; });
-        *out += "  Animation {\n    { " + rig.bones[bone].name + " }\n    AnimationKey {\n      0;\n      "
-            + std::to_string(keys.size()) + ";\n";
-        for (size_t i = 0; i < keys.size(); ++i)
-            *out += "      " + RotationKey(keys[i], rig.ticksPerSecond)
-                + (i + 1 == keys.size() ? ";\n" : ",\n");
-        *out += "    }\n  }\n";
+        if (keys.empty())
+            keys.push_back({ static_cast<int>(bone), 0, {}, {} });
+        *out += "  Animation {\n    { " + rig.bones[bone].name + " }\n";
+        const unsigned ticks = rig.ticksPerSecond;
+        WriteKeys(
+            keys, 0, [&](const RigKey& k) { return RotationKey(k, ticks); }, out);
+        if (moving[bone]) {
+            const dx::Vec3 place = LocalOffset(rig, static_cast<int>(bone));
+            WriteKeys(
+                keys, 2, [&](const RigKey& k) { return TranslationKey(k, place, ticks); }, out);
+        }
+        *out += "  }\n";
     }
     *out += "}\n";
 }
@@ -195,8 +232,9 @@ std::string WriteX(const Rig& rig, const RigMesh& mesh, const std::string& sourc
     if (!rig.stage)
         WriteBoneFrames(rig, -1, 1, &out);
     out += "}\n";
+    const std::vector<bool> moving = MovingBones(rig);
     for (size_t m = 0; m < rig.motions.size(); ++m)
-        WriteMotion(rig, m, &out);
+        WriteMotion(rig, m, moving, &out);
     return out;
 }
 
