@@ -1,6 +1,7 @@
 // The demo stages on GL as the field camera sees them: from where the follow camera settles
 // behind the player at a stage's start (about 105 units back and 38 up), the player is in
 // sight: walls and rock between them face away from the camera and are not drawn.
+#include "../graphics/demo_data_fixture.h"
 #include "../graphics/model_objects.h"
 #include "gl_scene_fixture.h"
 #include "graphics/camera.h"
@@ -9,31 +10,11 @@
 #include "graphics/xmodel.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
 using namespace graphicstest;
-
-// The start of a stage from its floor samples, as xrig writes them.
-dx::Vec3 StartOf(const std::string& member)
-{
-    std::string path = std::string(VALNERIA_BUILD_DIR) + "/gen/walk/" + member;
-    path.replace(path.rfind(".x"), 2, ".walk");
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string what;
-        dx::Vec3 p;
-        if (words >> what >> p.x >> p.y >> p.z && what == "start")
-            return p;
-    }
-    ADD_FAILURE() << "no start in " << path;
-    return {};
-}
 
 // The graphics manager on GL over the archive the build made, with a 320 x 180 back buffer.
 class DemoStageView : public gltest::GlScene,
@@ -42,19 +23,9 @@ class DemoStageView : public gltest::GlScene,
 protected:
     void SetUp() override
     {
-        GL_DRIVER_LEAKS_BEGIN();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        folder = std::make_unique<testsupport::TempDir>(true);
-        std::filesystem::create_directories(*folder / "data");
-        std::filesystem::create_symlink(
-            std::filesystem::path(VALNERIA_BUILD_DIR) / "game/data/Data1.dat", *folder / "data/Data1.dat");
-        window = plat::CreateWindow("gl", 0, 0, 320, 180, plat::DefWindowProc);
-        ASSERT_NE(window, nullptr);
-        GetSystemContext().window = window;
-        gpu::GetDriverTestConfig() = {};
-        ASSERT_EQ(gm().CreateDevice(320, 180, 1), 1);
-        LoadShaderEffects();
-        StartCameras();
+        OpenDeviceIn(FolderWithBuiltArchive(), 320, 180);
+        if (HasFatalFailure())
+            return;
         skinned = GetShaderEffects().Get("effect/skinnedmesh.fx");
         ASSERT_NE(skinned->effect, nullptr);
     }
@@ -68,7 +39,7 @@ protected:
 TEST_P(DemoStageView, TheFollowCameraSeesThePlayerAtTheStart)
 {
     const std::string member = GetParam();
-    const dx::Vec3 start = StartOf(member);
+    const dx::Vec3 start = ReadDemoWalk(member).start;
     ASSERT_EQ(models.AddModel(gm().device, member.c_str(), 0), gpu::kOk);
     ASSERT_EQ(models.AddModel(gm().device, "model/jus/jus.x", 1), gpu::kOk);
     cXmodel& stage = Attach(0);

@@ -12,10 +12,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,26 +160,6 @@ constexpr float kSampleRise = 12.0f, kSampleReach = 40.0f;
 // The walker's centre above its feet when the wall rays are cast, and their reach.
 constexpr float kWalkerCentre = 8.0f, kWallReach = 60.0f;
 
-struct WalkFile {
-    std::vector<dx::Vec3> points; // start, spots, samples
-};
-
-WalkFile ReadWalkFile(const std::string& member)
-{
-    WalkFile w;
-    std::string path = std::string(VALNERIA_BUILD_DIR) + "/gen/walk/" + member;
-    path.replace(path.rfind(".x"), 2, ".walk");
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string what;
-        dx::Vec3 p;
-        if (words >> what >> p.x >> p.y >> p.z && (what == "start" || what == "spot" || what == "sample"))
-            w.points.push_back(p);
-    }
-    return w;
-}
-
 // The hit face's normal as the collision passes take it: from its corners in index order.
 dx::Vec3 FaceNormal(const dx::Mesh& mesh, uint32_t face)
 {
@@ -205,7 +183,7 @@ TEST_P(DemoStage, IsATexturedMeshWhoseFloorsHoldAndWhoseWallsFaceTheWalker)
     for (uint32_t t = 0; t < m->materialCount; ++t)
         EXPECT_NE(m->textureHandles[t], nullptr) << "material " << t << " has no texture in " << m->Folder();
 
-    const WalkFile walk = ReadWalkFile(member);
+    const DemoWalk walk = ReadDemoWalk(member);
     ASSERT_GE(walk.points.size(), 20u) << "no floor samples";
     int floorFaults = 0, wallFaults = 0;
     for (size_t s = 0; s < walk.points.size(); ++s) {

@@ -13,22 +13,29 @@ LineReader::LineReader(const std::string& line, int number)
         words_.push_back(w);
 }
 
+namespace {
+
+// A whole word as a number of type T.
+template <typename T> bool ParseWord(const std::string& w, T* out)
+{
+    auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), *out);
+    return ec == std::errc() && ptr == w.data() + w.size();
+}
+
+} // namespace
+
 bool LineReader::Float(size_t i, float* out, std::string* error) const
 {
     if (!Has(i))
         return Fail("missing number", error);
-    const std::string& w = words_[i];
-    auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), *out);
-    return (ec == std::errc() && ptr == w.data() + w.size()) || Fail("bad number \"" + w + "\"", error);
+    return ParseWord(words_[i], out) || Fail("bad number \"" + words_[i] + "\"", error);
 }
 
 bool LineReader::Int(size_t i, int* out, std::string* error) const
 {
     if (!Has(i))
         return Fail("missing number", error);
-    const std::string& w = words_[i];
-    auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), *out);
-    return (ec == std::errc() && ptr == w.data() + w.size()) || Fail("bad whole number \"" + w + "\"", error);
+    return ParseWord(words_[i], out) || Fail("bad whole number \"" + words_[i] + "\"", error);
 }
 
 bool LineReader::Vec(size_t i, dx::Vec3* v, std::string* error) const
