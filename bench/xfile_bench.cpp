@@ -1,4 +1,4 @@
-// Loading the demo player model (model/jus.x as the build writes it) the way a skinned model
+// Loading the demo player model (model/jus/jus.x as the build writes it) the way a skinned model
 // is loaded: the frame tree with its controller, the conversion of each skinned mesh for
 // indexed blending, and the whole-file mesh. Target: 5 ms or less for all of it, and at
 // least twice as fast as a general importer reading the same bytes in the same run.
@@ -24,7 +24,7 @@ constexpr uint32_t kPaletteSize = 26;
 std::string ReadPlayerModel()
 {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    const std::filesystem::path model = exe.parent_path().parent_path() / "gen" / "model" / "jus.x";
+    const std::filesystem::path model = exe.parent_path().parent_path() / "gen" / "model" / "jus" / "jus.x";
     std::ifstream in(model, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -65,7 +65,7 @@ bool Ready(benchmark::State& state)
 {
     if (!PlayerModel().empty())
         return true;
-    state.SkipWithError("gen/model/jus.x is missing: build the demo_models target first");
+    state.SkipWithError("gen/model/jus/jus.x is missing: build the demo_models target first");
     return false;
 }
 

@@ -55,9 +55,14 @@ protected:
     // the members, with the cameras as at start-up.
     void OpenDevice(const std::vector<Member>& members, int w, int h)
     {
+        OpenDeviceIn(graphicstest::FolderWithArchive(graphicstest::WithStartupEffects(members)), w, h);
+    }
+    // The same in a working folder made by the caller.
+    void OpenDeviceIn(std::unique_ptr<testsupport::TempDir> workingFolder, int w, int h)
+    {
         GL_DRIVER_LEAKS_BEGIN();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        folder = graphicstest::FolderWithArchive(graphicstest::WithStartupEffects(members));
+        folder = std::move(workingFolder);
         window = plat::CreateWindow("gl", 0, 0, w, h, plat::DefWindowProc);
         ASSERT_NE(window, nullptr);
         GetSystemContext().window = window;

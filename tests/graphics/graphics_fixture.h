@@ -42,6 +42,13 @@ protected:
     void Start(const std::vector<Member>& extra, bool withEffects = true)
     {
         folder = FolderWithArchive(withEffects ? WithStartupEffects(extra) : extra);
+        OpenDevice();
+    }
+
+    // The device on the recording backend over the working folder's archive, its effects
+    // loaded as at start-up, the cameras as at start-up.
+    void OpenDevice()
+    {
         gpu::GetDriverTestConfig() = {};
         gpu::GetDriverTestConfig().forceRecording = true;
         ASSERT_EQ(gm().CreateDevice(1280, 720, 1), 1);

@@ -134,6 +134,39 @@ TEST_F(ImagegenRun, GlowsFadeFromTheCentreAndLeaveTheRestClear)
     EXPECT_EQ(image.At(16, 16) & 0xFFFFFF00u, 0xFFFFFF00u);
 }
 
+TEST_F(ImagegenRun, NoiseStaysBetweenItsColoursInItsAreaAndTilesThere)
+{
+    const Image image = DrawPng("size 64 40\nfill #000000\nnoise 7 4 #204060 #A0C0E0 x=8 y=4 w=32 h=32\n");
+    int lowest = 255, highest = 0;
+    for (int y = 4; y < 36; ++y)
+        for (int x = 8; x < 40; ++x) {
+            const int r = image.At(x, y) >> 24;
+            ASSERT_GE(r, 0x20);
+            ASSERT_LE(r, 0xA0);
+            lowest = std::min(lowest, r);
+            highest = std::max(highest, r);
+        }
+    EXPECT_GT(highest - lowest, 40) << "flat";
+    EXPECT_EQ(image.At(7, 10), 0x000000FFu) << "outside the area";
+    EXPECT_EQ(image.At(40, 10), 0x000000FFu) << "outside the area";
+    // Across the area's left and right edges the values meet as they do inside it.
+    int seam = 0, inside = 0;
+    for (int y = 4; y < 36; ++y) {
+        seam += std::abs(int(image.At(39, y) >> 24) - int(image.At(8, y) >> 24));
+        inside += std::abs(int(image.At(24, y) >> 24) - int(image.At(25, y) >> 24));
+    }
+    EXPECT_LE(seam, inside * 3 + 32);
+}
+
+TEST_F(ImagegenRun, MultiplyScalesEveryTexel)
+{
+    const Image image = DrawPng("size 4 4\nfill #FF8040\nrect 0 0 2 4 #FFFFFF80\nmultiply #80808080\n");
+    EXPECT_NEAR(int(image.At(3, 0) >> 24), 0x80, 1);
+    EXPECT_NEAR(int(image.At(3, 0) >> 16 & 0xFF), 0x40, 1);
+    EXPECT_NEAR(int(image.At(3, 0) >> 8 & 0xFF), 0x20, 1);
+    EXPECT_NEAR(image.Alpha(3, 0), 0x80, 1);
+}
+
 TEST_F(ImagegenRun, TextInksItsCellsOnlyAndCentresOnItsPoint)
 {
     const Image image = DrawPng(Utf8(u8"size 120 60\n"
@@ -278,6 +311,9 @@ TEST_F(ImagegenRun, BadDescriptionsFailWithTheLineAndWriteNothing)
         { "size 10 10\ntext 0 0 0 #FFFFFF \"a\"\n", "text height 0 is out of range" },
         { Utf8(u8"size 10 10\ntext 0 0 8 #FFFFFF \"\U0001F600\"\n"), "code page lacks" },
         { "size 10 10\ndigits 0 0 0 #FFFFFF\n", "cell size" },
+        { "size 10 10\nnoise 1 20 #000000 #FFFFFF\n", "noise cells" },
+        { "size 10 10\nnoise 1 2 #000000 #FFFFFF octaves=9\n", "octaves" },
+        { "size 10 10\nnoise 1 2 #000000 #FFFFFF x=5 w=8\n", "inside the picture" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);

@@ -23,6 +23,12 @@ void Canvas::Fill(const Rgba& colour)
     std::fill(texels_.begin(), texels_.end(), colour);
 }
 
+void Canvas::Multiply(const Rgba& colour)
+{
+    for (Rgba& t : texels_)
+        t = { t.r * colour.r, t.g * colour.g, t.b * colour.b, t.a * colour.a };
+}
+
 void Canvas::Blend(int x, int y, const Rgba& colour, float coverage)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)

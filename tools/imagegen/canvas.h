@@ -25,6 +25,8 @@ public:
     Rgba At(int x, int y) const { return texels_[Index(x, y)]; }
     // Replaces every texel.
     void Fill(const Rgba& colour);
+    // Multiplies every texel by the colour, channel by channel (alpha too).
+    void Multiply(const Rgba& colour);
     // Paints colour over the texel with the given coverage (0 to 1), source over
     // destination; texels outside the canvas are ignored.
     void Blend(int x, int y, const Rgba& colour, float coverage);

@@ -84,6 +84,27 @@ const std::vector<Verb>& Verbs()
 {
     static const std::vector<Verb> verbs = {
         { "fill", 1, {}, [](StatementArgs& a, Context& c) { c.canvas.Fill(a.Colour(0)); } },
+        { "multiply", 1, {}, [](StatementArgs& a, Context& c) { c.canvas.Multiply(a.Colour(0)); } },
+        { "noise", 4, { "octaves", "x", "y", "w", "h" },
+            [](StatementArgs& a, Context& c) {
+                const int seed = a.Integer(0), cells = a.Integer(1);
+                const int octaves = static_cast<int>(a.NumberOption("octaves", 3));
+                NoiseArea area { static_cast<int>(a.NumberOption("x", 0)),
+                    static_cast<int>(a.NumberOption("y", 0)), 0, 0 };
+                area.w = static_cast<int>(a.NumberOption("w", static_cast<float>(c.canvas.width() - area.x)));
+                area.h
+                    = static_cast<int>(a.NumberOption("h", static_cast<float>(c.canvas.height() - area.y)));
+                if (area.x < 0 || area.y < 0 || area.w < 1 || area.h < 1 || area.x + area.w > c.canvas.width()
+                    || area.y + area.h > c.canvas.height())
+                    a.Fail("the noise's area must lie inside the picture");
+                else if (cells < 1 || cells > area.w)
+                    a.Fail("noise cells must be 1 to the area's width");
+                else if (octaves < 1 || octaves > 8)
+                    a.Fail("noise octaves must be 1 to 8");
+                else
+                    PaintNoise(c.canvas, area, static_cast<uint32_t>(seed), cells, octaves, a.Colour(2),
+                        a.Colour(3));
+            } },
         { "rect", 5, {},
             [](StatementArgs& a, Context& c) {
                 FrameStyle s;

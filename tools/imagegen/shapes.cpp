@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace imagegen {
 namespace {
@@ -183,6 +184,46 @@ void PaintStars(Canvas& canvas, uint32_t seed, int count, float x, float y, floa
         Rgba star = colour;
         star.a *= 0.4f + 0.6f * random.Next();
         PaintGlow(canvas, at, r, r, star, 2.0f);
+    }
+}
+
+void PaintNoise(Canvas& canvas, const NoiseArea& area, uint32_t seed, int cells, int octaves,
+    const Rgba& from, const Rgba& to)
+{
+    // Each octave a lattice of cells x cells random values that wraps at the picture's edges
+    // (twice as many cells as the octave before, half as strong), smoothly interpolated.
+    struct Octave {
+        int cx, cy;
+        std::vector<float> values;
+    };
+    Sequence random(seed);
+    std::vector<Octave> layers;
+    float total = 0;
+    for (int o = 0, n = cells; o < octaves; ++o, n *= 2) {
+        Octave layer { n, std::max(1, n * area.h / area.w), {} };
+        for (int i = 0; i < layer.cx * layer.cy; ++i)
+            layer.values.push_back(random.Next());
+        layers.push_back(std::move(layer));
+        total += 1.0f / static_cast<float>(1 << o);
+    }
+    auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            float value = 0;
+            for (size_t o = 0; o < layers.size(); ++o) {
+                const Octave& l = layers[o];
+                const float fx = (x + 0.5f) * l.cx / area.w, fy = (y + 0.5f) * l.cy / area.h;
+                const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+                const float tx = smooth(fx - x0), ty = smooth(fy - y0);
+                auto at = [&](int i, int j) {
+                    return l.values[((j % l.cy + l.cy) % l.cy) * l.cx + (i % l.cx + l.cx) % l.cx];
+                };
+                const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                value += (top + (bottom - top) * ty) / static_cast<float>(1 << o);
+            }
+            canvas.Blend(area.x + x, area.y + y, Mix(from, to, value / total), 1.0f);
+        }
     }
 }
 

@@ -37,4 +37,15 @@ void PaintTriangle(Canvas& canvas, Point a, Point b, Point c, const Rgba& colour
 void PaintStars(Canvas& canvas, uint32_t seed, int count, float x, float y, float w, float h, float rmin,
     float rmax, const Rgba& colour);
 
+// A rectangle of whole texels.
+struct NoiseArea {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Value noise over the area that tiles at its edges: the colour from `from` to `to` by the
+// noise's value, painted over every texel of the area. The first octave has `cells` cells
+// across, each further one twice as many at half the strength.
+void PaintNoise(Canvas& canvas, const NoiseArea& area, uint32_t seed, int cells, int octaves,
+    const Rgba& from, const Rgba& to);
+
 } // namespace imagegen

@@ -26,9 +26,19 @@ struct RigMesh {
     std::vector<RigFace> faces;
 };
 
-// The shapes of a rig in model space: boxes (six outward faces), rooms (four inward walls),
-// floors and ramps (one upward face) as quads; capsules as eight-sided prisms with pointed
-// ends, whose vertices blend along the axis when the capsule names two bones.
+// The shapes of a rig in model space, every face turned clockwise as seen from the side its
+// normals point to: boxes (six outward faces), rooms and inward cylinders (walls facing in),
+// floors, discs, ramps, stairs, roofs, cylinders, cones and capsules (eight-sided by default,
+// their rings blending from the first bone to the second when two are named) and spheres.
+// Figures take texture coordinates from their shapes' parts of the texture; stages from the
+// world, one repeat of a texture every `tile` units of its material.
 RigMesh BuildGeometry(const Rig& rig);
+
+// Keeps only the materials that faces use, in their order.
+void DropUnusedMaterials(Rig* rig, RigMesh* mesh);
+
+// Stages: vertices with the same place and texture coordinates become one (their normals
+// averaged), so a floor of many faces is stored with one vertex per corner.
+void MergeVertices(RigMesh* mesh);
 
 } // namespace xrig

@@ -1,0 +1,225 @@
+// The demo models and stages as the build packs them into Data1.dat: every row of the three
+// model tables is in the archive at the path its table names (stage rows in "map/fild/" in
+// each of the nine map folders) and loads with what its users need: the player ten motions
+// and the sword hand, the sword its trail's two joints, every other character seven motions,
+// each motion posing every bone, each material its texture from the model's folder; every
+// stage a textured static mesh whose floors hold up a walker at every sampled point of its
+// walkable area and whose walls face that area.
+#include "core/text_utils.h"
+#include "demo_data_fixture.h"
+#include "platform/d3dx/ray_mesh.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace graphicstest;
+
+// The file column of the character model table, in row order.
+const char* const kCharacterRows[] = { "model/jus/jus.x", "model/jus2/jus2.x", "model/hime/hime.x",
+    "model/maid/maid.x", "model/imo/imo.x", "model/sinkan/sinkan.x", "model/sensi/sensi.x",
+    "model/woman/woman.x", "model/tenin/tenin.x", "model/siro/siro.x", "model/heisi/heisi.x",
+    "model/enemy/tekiW/teki.x", "model/enemy/tekisolR/tekisol.x", "model/enemy/tekiguG/tekigu.x",
+    "model/enemy/tekinightR/tekinight.x", "model/enemy/tekiloadG/tekiload.x",
+    "model/enemy/tekiparB/tekipar.x", "model/enemy/kabo/kabo.x", "model/enemy/kabotya/kabotya.x",
+    "model/enemy/koumori/koumori.x", "model/enemy/udekabo/udekabo.x", "model/enemy/tunousagi/tunousagi.x",
+    "model/enemy/ningyo/ningyo.x", "model/enemy/eyes/eyes.x", "model/enemy/hebi/hebi.x",
+    "model/enemy/tensi/tensi.x", "model/enemy/akuma/akuma.x", "model/enemy/maou/maou.x",
+    "model/enemy/kabo2/kabo.x", "model/enemy/kabo3/kabo.x", "model/enemy/kabotya2/kabotya.x",
+    "model/enemy/kabotya3/kabotya.x", "model/enemy/koumori2/koumori.x", "model/enemy/udekabo2/udekabo.x",
+    "model/enemy/udekabo3/udekabo.x", "model/enemy/tunousagi2/tunousagi.x",
+    "model/enemy/tunousagi3/tunousagi.x", "model/enemy/ningyo2/ningyo.x", "model/enemy/ningyo3/ningyo.x",
+    "model/enemy/eyes2/eyes.x", "model/enemy/hebi2/hebi.x", "model/enemy/hebi3/hebi.x",
+    "model/enemy/Bkabo/Bkabo.x", "model/enemy/Bkabotya/Bkabotya.x", "model/enemy/Btunousagi/Btunousagi.x",
+    "model/enemy/Bhebi/Bhebi.x", "model/enemy/tekiblack/tekiblack.x", "model/enemy/Bimo/Bimo.x",
+    "model/enemy/Bjus/Bjus.x", "model/maou2/maou2.x", "model/teki2/teki2.x", "model/tekiblack2/tekiblack2.x",
+    "model/mar/ningyo2.x", "model/sei/ningyo2.x", "model/akuma2/akuma2.x", "model/Bjus2/Bjus2.x" };
+static_assert(std::size(kCharacterRows) == 56);
+
+const char* const kWeaponRow = "model/wepon02.x";
+
+// The file column of the stage model table, in row order.
+const char* const kStageRows[]
+    = { "model/stageg.x", "model/situnai.x", "model/situnaicol.x", "model/map/siro/siro1.x",
+          "model/map/heya/heya1.x", "model/grand/grand.x", "model/map/fild/fild1.x", "model/map/town/town.x",
+          "model/map/fild/fild3_0.x", "model/map/fild/fild3_1.x", "model/map/fild/fild5_0.x",
+          "model/map/fild/fild5_1.x", "model/map/fild/fild5_2.x", "model/map/fild/fild5_3.x",
+          "model/map/fild/fild6_0.x", "model/map/fild/fild6_1.x", "model/map/fild/fild6_2.x",
+          "model/map/fild/fild7_0.x", "model/map/fild/fild7_1.x", "model/map/fild/fild7_2.x",
+          "model/map/fild/fild7_3.x", "model/map/fild/fild7_4.x", "model/map/fild/fild7_5.x",
+          "model/map/fild/fild8_0.x", "model/map/fild/fild8_1.x", "model/map/fild/fild8_2.x",
+          "model/map/fild/fild8_3.x", "model/map/fild/fild9_0.x", "model/map/fild/fild9_1.x",
+          "model/map/fild/fild9_2.x", "model/map/fild/fild9_3.x", "model/map/fild/fild10_0.x",
+          "model/map/fild/fild10_1.x", "model/map/fild/fild10_2.x", "model/map/fild/fild10_3.x",
+          "model/map/fild/fild11_0.x", "model/map/fild/fild11_1.x", "model/map/fild/fild11_2.x" };
+static_assert(std::size(kStageRows) == 38);
+
+// The folders the field's map folder can be set to; stage paths take it for "map/fild/".
+const char* const kMapFolders[] = { "map/fild/", "map/fild2/", "map/dan/", "map/dan2/", "map/dan3/",
+    "map/dan4/", "map/dan5/", "map/dan6/", "map/fild3/" };
+
+// Every stage path the field can load: each row, with "map/fild/" replaced by each folder.
+std::vector<std::string> StagePaths()
+{
+    std::set<std::string> paths;
+    for (const char* row : kStageRows)
+        for (const char* folder : kMapFolders) {
+            char path[260] = {};
+            std::strncpy(path, row, sizeof path - 1);
+            ReplaceAll(path, "map/fild/", folder);
+            paths.insert(path);
+        }
+    return { paths.begin(), paths.end() };
+}
+
+std::string TestName(const std::string& path)
+{
+    std::string name;
+    for (char c : path)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// ---- Characters and the weapon -----------------------------------------------------------
+
+class DemoCharacter : public DemoDataFixture, public ::testing::WithParamInterface<int> { };
+
+// Every named frame but the root: the bones and joints of the rig.
+std::vector<const ModelFrame*> Bones(const cModelData& m)
+{
+    std::vector<const ModelFrame*> bones;
+    for (const auto& [name, entry] : m.frameNames)
+        if (entry.frame != m.frameRoot)
+            bones.push_back(entry.frame);
+    return bones;
+}
+
+TEST_P(DemoCharacter, LoadsWithItsMotionsPosingEveryBoneAndItsTexture)
+{
+    const int row = GetParam();
+    const bool player = row <= 1;
+    cModelData* m = Load(kCharacterRows[row], 1);
+    ASSERT_TRUE(m && m->frameRoot && m->controller) << kCharacterRows[row];
+    const uint32_t motions = m->controller->GetNumAnimationSets();
+    EXPECT_GE(motions, player ? 10u : 7u);
+    if (player) {
+        EXPECT_NE(m->FindFrame("handend2_XM_Joint"), nullptr);
+    }
+    for (uint32_t s = 0; s < motions; ++s) {
+        const dx::AnimationSet& set = *m->controller->GetAnimationSet(s);
+        EXPECT_GT(set.GetPeriod(), 0.0) << "motion " << s;
+        std::set<std::string> keyed;
+        for (uint32_t c = 0; c < set.GetNumAnimations(); ++c)
+            keyed.insert(set.GetAnimationName(c));
+        for (const ModelFrame* bone : Bones(*m))
+            EXPECT_TRUE(keyed.count(bone->name)) << "motion " << s << " leaves " << bone->name << " alone";
+    }
+    const auto* body = static_cast<const ModelMeshContainer*>(m->frameRoot->meshContainer);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->bonesLinked);
+    for (size_t t = 0; t < body->textureHandles.size(); ++t)
+        EXPECT_NE(body->textureHandles[t], nullptr)
+            << "material " << t << " has no texture in " << m->Folder();
+    EXPECT_GT(m->bindRadius, 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoCharacter, ::testing::Range(0, 56),
+    [](const ::testing::TestParamInfo<int>& info) { return TestName(kCharacterRows[info.param]); });
+
+using DemoWeapon = DemoDataFixture;
+
+TEST_F(DemoWeapon, TheSwordHasTheTwoEndsOfItsTrail)
+{
+    cModelData* m = Load(kWeaponRow, 1);
+    ASSERT_TRUE(m && m->frameRoot);
+    const FrameMatrixEntry* guard = m->FindFrame("top_Joint");
+    const FrameMatrixEntry* tip = m->FindFrame("topend_Joint");
+    ASSERT_TRUE(guard && tip);
+    // Along the blade, some way apart.
+    EXPECT_GT(
+        std::fabs(tip->frame->transformationMatrix.m[3][2] - guard->frame->transformationMatrix.m[3][2]),
+        5.0f);
+    const auto* body = static_cast<const ModelMeshContainer*>(m->frameRoot->meshContainer);
+    ASSERT_NE(body, nullptr);
+    for (TextureHandle* t : body->textureHandles)
+        EXPECT_NE(t, nullptr);
+}
+
+// ---- Stages ------------------------------------------------------------------------------
+
+// Static meshes are drawn on a software rasteriser: a stage keeps to a few thousand triangles.
+constexpr uint32_t kStageTriangleBudget = 7000;
+// Rays start this far above a sampled floor, and find it at most this far below them.
+constexpr float kSampleRise = 12.0f, kSampleReach = 40.0f;
+// The walker's centre above its feet when the wall rays are cast, and their reach.
+constexpr float kWalkerCentre = 8.0f, kWallReach = 60.0f;
+
+// The hit face's normal as the collision passes take it: from its corners in index order.
+dx::Vec3 FaceNormal(const dx::Mesh& mesh, uint32_t face)
+{
+    const uint16_t* i = mesh.IndexData() + face * 3;
+    const dx::Vec3 a = mesh.Position(i[0]), b = mesh.Position(i[1]), c = mesh.Position(i[2]);
+    return dx::Vec3Normalize(dx::Vec3Cross(b - a, c - a));
+}
+
+class DemoStage : public DemoDataFixture, public ::testing::WithParamInterface<std::string> { };
+
+TEST_P(DemoStage, IsATexturedMeshWhoseFloorsHoldAndWhoseWallsFaceTheWalker)
+{
+    const std::string& member = GetParam();
+    cModelData* m = Load(member.c_str(), 0);
+    ASSERT_TRUE(m && m->wholeMesh) << member;
+    const dx::Mesh& mesh = *m->wholeMesh;
+    EXPECT_EQ(mesh.GetNumBytesPerVertex(), 32u); // what the ray test reads its normals from
+    ASSERT_GT(mesh.GetNumFaces(), 0u);
+    EXPECT_LE(mesh.GetNumFaces(), kStageTriangleBudget);
+    ASSERT_GT(m->materialCount, 0u);
+    for (uint32_t t = 0; t < m->materialCount; ++t)
+        EXPECT_NE(m->textureHandles[t], nullptr) << "material " << t << " has no texture in " << m->Folder();
+
+    const DemoWalk walk = ReadDemoWalk(member);
+    ASSERT_GE(walk.points.size(), 20u) << "no floor samples";
+    int floorFaults = 0, wallFaults = 0;
+    for (size_t s = 0; s < walk.points.size(); ++s) {
+        const dx::Vec3& p = walk.points[s];
+        ASSERT_LT(std::fabs(p.y), 90.0f) << "characters die beyond 100 units from y 0";
+        const dx::RayHit down = dx::Intersect(mesh, { p.x, p.y + kSampleRise, p.z }, { 0, -1, 0 });
+        const bool floor = down.hit && down.nearest.dist <= kSampleReach
+            && FaceNormal(mesh, down.nearest.faceIndex).y > 0.5f;
+        if (!floor) {
+            ADD_FAILURE() << "no floor under (" << p.x << ", " << p.y << ", " << p.z << ")";
+            if (++floorFaults > 5)
+                return;
+            continue;
+        }
+        if (s % 4 != 0)
+            continue;
+        // Walls that a walker standing here runs into face it.
+        const float feet = p.y + kSampleRise - down.nearest.dist;
+        const dx::Vec3 centre { p.x, feet + kWalkerCentre, p.z };
+        // Off the axes, so that no ray runs exactly through the corner where two walls meet.
+        for (const dx::Vec3 dir : { dx::Vec3 { 0.995f, 0, 0.0998f }, dx::Vec3 { -0.9916f, 0, -0.129f },
+                 dx::Vec3 { 0.1191f, 0, 0.9929f }, dx::Vec3 { 0.6f, 0, -0.8f } }) {
+            const dx::RayHit wall = dx::Intersect(mesh, centre, dir);
+            if (wall.hit && wall.nearest.dist < kWallReach
+                && dx::Vec3Dot(FaceNormal(mesh, wall.nearest.faceIndex), dir) >= 0) {
+                ADD_FAILURE() << "a wall " << wall.nearest.dist << " from (" << centre.x << ", " << centre.y
+                              << ", " << centre.z << ") turns its back along (" << dir.x << ", " << dir.z
+                              << ")";
+                if (++wallFaults > 5)
+                    return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoStage, ::testing::ValuesIn(StagePaths()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
+
+} // namespace
