@@ -218,6 +218,54 @@ TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
     capture->Release();
 }
 
+// The capture copy is made when the texture is first read; until then it must keep the
+// frame it was asked for, whatever is drawn on the back buffer meanwhile.
+TEST_F(GlDevice, CaptureReadLaterHoldsTheFrameItCopied)
+{
+    Texture* capture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
+    Surface* dst = nullptr;
+    capture->GetSurfaceLevel(0, &dst);
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    auto captureOf = [&](uint32_t colour) {
+        device->Clear(kClearTarget, colour, 1.0f, 0);
+        ASSERT_EQ(device->StretchRect(back, nullptr, dst, nullptr, kFilterPoint), kOk);
+    };
+    auto capturePixel = [&] {
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        device->GetRenderTargetData(dst, copy);
+        uint32_t px = copy->pixels()[kW + 1];
+        copy->Release();
+        return px;
+    };
+    // A whole clear and a draw after the copy.
+    captureOf(0xFF102030);
+    device->Clear(kClearTarget, 0xFF405060, 1.0f, 0);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF102030u);
+    // A draw without a clear, then a newer copy over a still pending one.
+    captureOf(0xFF708090);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF708090u);
+    captureOf(0xFF112233);
+    captureOf(0xFF445566);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF445566u);
+    // Sampled by a draw after the back buffer was cleared again: the captured frame shows.
+    captureOf(0xFF8040C0);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, capture);
+    Rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(BackBuffer()[kW + 1], 0xFF8040C0u);
+    back->Release();
+    dst->Release();
+    capture->Release();
+}
+
 TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
 {
     dx::Effect* basic = nullptr;

@@ -49,10 +49,25 @@ private:
         uint32_t width = 0, height = 0;
         bool texture = false;
     };
+    // A copy of the back buffer into a texture target that nothing has read yet. The game
+    // captures every frame and hardly ever looks at the capture, so the scaled copy (a
+    // draw of its own on a software rasteriser) is made only when the texture is read.
+    // Until then the pixels stay in the back buffer, or in the spare colour buffer once
+    // the back buffer is drawn on again.
+    struct PendingCopy {
+        uint32_t texture = 0; // 0: none
+        Target to;
+        uint32_t filter = 0;
+        bool inBackBuffer = false;
+    };
 
     GlBackend(SDL_Window* window, void* context);
     bool Init(std::string* error);
-    uint32_t Link(const std::string& vertex, const std::string& fragment, std::string* error);
+    uint32_t Link(
+        const std::string& vertex, const std::string& fragment, std::string* error, bool alphaTest = true);
+    // The GL program of an effect program for this draw: its variant without the alpha test
+    // (linked on first use) when the test passes everything; the variant's index.
+    uint32_t ProgramFor(Program& program, const DeviceState& s, int* variant);
     Target TargetOf(Surface& surface) const;
     void ApplyRasterState(const DeviceState& s, bool textureTarget);
     void ApplyViewport(const Viewport& v);
@@ -63,6 +78,17 @@ private:
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
     // Copies vertices from memory into the streaming buffer; returns their offset there.
     size_t StreamVertices(const void* data, size_t bytes);
+    void Blit(const Target& from, const Target& to, uint32_t filter);
+    // Makes the pending copy now when it is into (or from) this texture.
+    void ResolveCopyOf(uint32_t texture);
+    void ResolveCopy();
+    // Before the current target changes: the pending copy into it is made, or its source
+    // kept.
+    void BeforeTargetWrite(bool wholeClear);
+    // Keeps the pending copy's pixels before the back buffer changes: a clear of all of it
+    // trades the colour buffer for the spare one, anything else copies it there.
+    void BeforeBackBufferWrite(bool wholeClear);
+    void SizeSpare();
 
     SDL_Window* window_;
     void* context_;
@@ -71,7 +97,10 @@ private:
     uint32_t streamBuffer_ = 0;
     size_t streamUsed_ = 0;
     std::unordered_map<uint32_t, CommonLocations> commonLocations_;
+    std::unordered_map<uint32_t, uint32_t> untestedPrograms_; // by the program with the test
     uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    uint32_t spareFramebuffer_ = 0, spareColor_ = 0;
+    PendingCopy pendingCopy_;
     uint32_t width_ = 0, height_ = 0;
     uint32_t fixedProgram_ = 0;
     std::unique_ptr<FixedUniforms> fixed_;

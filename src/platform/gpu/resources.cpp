@@ -217,7 +217,7 @@ int Program::Declare(const std::string& name, UniformType type, int width, int c
     for (size_t i = 0; i < uniforms_.size(); ++i)
         if (uniforms_[i].name == name)
             return static_cast<int>(i);
-    Uniform u { name, type, static_cast<uint8_t>(width), static_cast<uint16_t>(count), {}, -2, {} };
+    Uniform u { name, type, static_cast<uint8_t>(width), static_cast<uint16_t>(count), {} };
     u.values.assign(static_cast<size_t>(width) * count, 0.0f);
     uniforms_.push_back(std::move(u));
     return static_cast<int>(uniforms_.size() - 1);
