@@ -266,6 +266,44 @@ TEST_F(GlDevice, CaptureReadLaterHoldsTheFrameItCopied)
     capture->Release();
 }
 
+// A frame that opens with the same clear and draw as the last ones starts from the kept
+// picture; any change to what that draw reads draws it again.
+TEST_F(GlDevice, AKeptOpeningGivesWayToAChangedDraw)
+{
+    device->SetRenderState(RenderState::ZEnable, 0); // as the frame's 2D pass draws
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    auto fill = [&](uint32_t colour) {
+        LockedRect r;
+        t->LockRect(0, &r, 0);
+        std::fill_n(static_cast<uint32_t*>(r.bits), 4, colour);
+        t->UnlockRect(0);
+    };
+    auto frame = [&](uint32_t vertexColour) {
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        device->SetTexture(0, t);
+        Rect(0, 0, kW / 2, kH, vertexColour);
+        device->SetTexture(0, nullptr);
+        return BackBuffer()[kW + 1];
+    };
+    // Three frames alike: the second keeps the opening, the third starts from it.
+    auto steady = [&](uint32_t vertexColour, uint32_t expected) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(frame(vertexColour), expected) << i;
+    };
+    fill(0xFFFF0000);
+    steady(0xFFFFFFFF, 0xFFFF0000u);
+    fill(0xFF00FF00);
+    steady(0xFFFFFFFF, 0xFF00FF00u);
+    steady(0xFF808080, 0xFF008000u);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(RenderState::SrcBlend, kBlendZero);
+    device->SetRenderState(RenderState::DestBlend, kBlendOne);
+    steady(0xFF808080, 0xFF000000u);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    t->Release();
+}
+
 TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
 {
     dx::Effect* basic = nullptr;

@@ -231,6 +231,8 @@ GlBackend::~GlBackend()
     glDeleteRenderbuffers(1, &backColor_);
     glDeleteFramebuffers(1, &spareFramebuffer_);
     glDeleteRenderbuffers(1, &spareColor_);
+    glDeleteFramebuffers(1, &openingFramebuffer_);
+    glDeleteRenderbuffers(1, &openingColor_);
     glDeleteRenderbuffers(1, &backDepth_);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteVertexArrays(1, &vao_);
@@ -308,6 +310,8 @@ uint32_t GlBackend::Link(
 bool GlBackend::Configure(const PresentParams& params, std::string* error)
 {
     // Full screen is the window layer's: the device only sizes its back buffer.
+    FlushOpening();
+    opening_ = {};
     ResolveCopy();
     if (!backFramebuffer_) {
         glGenFramebuffers(1, &backFramebuffer_);
@@ -345,6 +349,7 @@ void GlBackend::CreateTexture(Texture& texture)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    versions_.Renew(ObjectKind::Texture, name);
     if (texture.isRenderTarget()) {
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
@@ -360,6 +365,7 @@ void GlBackend::UploadTexture(Texture& texture)
     cache_.BindTexture(0, texture.backendId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    versions_.Renew(ObjectKind::Texture, texture.backendId);
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -371,17 +377,20 @@ void GlBackend::UploadBuffer(Buffer& buffer)
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.backendId);
     glBufferData(GL_ARRAY_BUFFER, buffer.size(), buffer.bytes().data(), GL_STATIC_DRAW);
+    versions_.Renew(ObjectKind::Buffer, buffer.backendId);
 }
 
 bool GlBackend::CompileProgram(Program& program, std::string* error)
 {
     GLuint name = Link(program.vertexSource(), program.fragmentSource(), error);
     program.backendId = name;
+    versions_.Renew(ObjectKind::Program, name);
     return name != 0;
 }
 
 void GlBackend::Destroy(ObjectKind kind, uint32_t id)
 {
+    versions_.Forget(kind, id);
     switch (kind) {
     case ObjectKind::Texture:
         // A deleted name may come back for a new texture: forget the bindings.
@@ -438,13 +447,26 @@ void GlBackend::ApplyViewport(const Viewport& v)
 
 void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil)
 {
-    // A clear covers the viewport only; a whole-target clear needs no scissor (and takes the
-    // rasteriser's fast path).
+    FlushOpening();
     bool whole = rect.x == 0 && rect.y == 0 && rect.width == current_.width && rect.height == current_.height;
     if (flags & kClearTarget)
         BeforeTargetWrite(whole);
-    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    GLint y = current_.texture ? GLint(rect.y) : GLint(current_.height) - GLint(rect.y + rect.height);
+    const ClearValues values { flags, color, z, stencil };
+    if (whole && !current_.texture && (flags & kClearTarget) && !plain_) {
+        opening_.clearWaiting = true;
+        opening_.clear = values;
+        return;
+    }
+    ClearTarget(current_, rect, values);
+}
+
+void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const ClearValues& values)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    // A clear covers the viewport only; a whole-target clear needs no scissor (and takes the
+    // rasteriser's fast path).
+    bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
+    GLint y = target.texture ? GLint(rect.y) : GLint(target.height) - GLint(rect.y + rect.height);
     cache_.Enable(GL_SCISSOR_TEST, !whole);
     if (!whole)
         glScissor(rect.x, y, rect.width, rect.height);
@@ -453,22 +475,76 @@ void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z
     cache_.DepthMask(true);
     cache_.StencilMask(0xFF);
     GLbitfield bits = 0;
-    if (flags & kClearTarget) {
+    if (values.flags & kClearTarget) {
         float c[4];
-        ColorToFloats(color, c);
-        glClearColor(c[0], c[1], c[2], current_.texture ? c[3] : 1.0f);
+        ColorToFloats(values.color, c);
+        glClearColor(c[0], c[1], c[2], target.texture ? c[3] : 1.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & kClearZBuffer) {
-        glClearDepth(z);
+    if (values.flags & kClearZBuffer) {
+        glClearDepth(values.z);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & kClearStencil) {
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    if (values.flags & kClearStencil) {
+        glClearStencil(static_cast<GLint>(values.stencil & 0xFF));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
     cache_.Enable(GL_SCISSOR_TEST, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
+}
+
+void GlBackend::FlushOpening()
+{
+    if (!opening_.clearWaiting)
+        return;
+    opening_.clearWaiting = false;
+    // Whatever follows the clear, the opening is not the last one's.
+    opening_.lastSignature.clear();
+    opening_.kept = false;
+    const Target back { backFramebuffer_, width_, height_, false };
+    ClearTarget(back, { 0, 0, width_, height_ }, opening_.clear);
+}
+
+bool GlBackend::OpenFromKept(const DrawCall& call)
+{
+    Opening& o = opening_;
+    o.clearWaiting = false;
+    const bool signed_ = SignDraw(call, versions_, &o.signature);
+    const bool again = signed_ && o.clear == o.lastClear && o.signature == o.lastSignature;
+    const Target back { backFramebuffer_, width_, height_, false };
+    if (again && o.kept) {
+        Blit({ openingFramebuffer_, width_, height_, false }, back, GL_NEAREST);
+        ClearValues rest = o.clear;
+        rest.flags &= ~kClearTarget;
+        if (rest.flags)
+            ClearTarget(back, { 0, 0, width_, height_ }, rest);
+        return true;
+    }
+    ClearTarget(back, { 0, 0, width_, height_ }, o.clear);
+    o.kept = false;
+    o.keepAfterDraw = again;
+    o.lastClear = o.clear;
+    o.lastSignature.swap(o.signature);
+    if (!signed_)
+        o.lastSignature.clear();
+    return false;
+}
+
+void GlBackend::KeepOpening()
+{
+    opening_.keepAfterDraw = false;
+    if (!openingFramebuffer_) {
+        glGenFramebuffers(1, &openingFramebuffer_);
+        glGenRenderbuffers(1, &openingColor_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, openingColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, openingFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, openingColor_);
+    Blit({ backFramebuffer_, width_, height_, false }, { openingFramebuffer_, width_, height_, false },
+        GL_NEAREST);
+    opening_.kept = true;
 }
 
 void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
@@ -645,7 +721,8 @@ void GlBackend::UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasC
 
 uint32_t GlBackend::ProgramFor(Program& program, const DeviceState& s, int* variant)
 {
-    const bool testing = s.Get(RenderState::AlphaTestEnable) && s.Get(RenderState::AlphaFunc) != kCmpAlways;
+    const bool testing
+        = plain_ || (s.Get(RenderState::AlphaTestEnable) && s.Get(RenderState::AlphaFunc) != kCmpAlways);
     *variant = testing ? 0 : 1;
     if (testing)
         return program.backendId;
@@ -716,6 +793,12 @@ void GlBackend::Draw(const DrawCall& call)
     const DeviceState& s = *call.state;
     if (!s.program && !fixedProgram_)
         return;
+    if (opening_.clearWaiting && !current_.texture) {
+        if (OpenFromKept(call))
+            return;
+    } else {
+        FlushOpening();
+    }
     if (pendingCopy_.texture) {
         for (const Texture* t : s.textures)
             if (t)
@@ -749,10 +832,13 @@ void GlBackend::Draw(const DrawCall& call)
     } else {
         glDrawArrays(mode, call.userVertices ? 0 : call.startVertex, call.vertexCount);
     }
+    if (opening_.keepAfterDraw)
+        KeepOpening();
 }
 
 void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
 {
+    FlushOpening();
     Target from = TargetOf(source);
     Target to = TargetOf(dest);
     if (!from.framebuffer || !to.framebuffer)
@@ -765,7 +851,7 @@ void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
     // The copy replaces all of the destination: one still pending there is void.
     if (destTexture && pendingCopy_.texture == destTexture->backendId)
         pendingCopy_ = {};
-    if (!sourceTexture && destTexture) {
+    if (!sourceTexture && destTexture && !plain_) {
         ResolveCopy();
         pendingCopy_ = { destTexture->backendId, to, glFilter, true };
         return;
@@ -848,6 +934,7 @@ void GlBackend::SizeSpare()
 
 void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 {
+    FlushOpening();
     Target from = TargetOf(source);
     if (!from.framebuffer)
         return;
@@ -867,6 +954,7 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 
 void GlBackend::Present()
 {
+    FlushOpening();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);

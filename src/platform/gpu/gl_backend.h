@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gpu/backend.h"
+#include "platform/gpu/draw_signature.h"
 #include "platform/gpu/frame_pacer.h"
 #include "platform/gpu/gl_state_cache.h"
 
@@ -24,6 +25,9 @@ public:
     uint32_t shaderVersion() const { return shaderVersion_; }
     // Benchmarks measure frames without the 60 Hz wait.
     void SetPacing(bool on) { pacing_ = on; }
+    // Every command carried out as it comes, with the alpha test in every program: tests
+    // compare the picture with the one the shortcuts give.
+    void SetPlainDrawing(bool on) { plain_ = on; }
 
     bool Configure(const PresentParams& params, std::string* error) override;
     void CreateTexture(Texture& texture) override;
@@ -61,6 +65,26 @@ private:
         bool inBackBuffer = false;
     };
 
+    struct ClearValues {
+        uint32_t flags = 0;
+        Color color = 0;
+        float z = 0;
+        uint32_t stencil = 0;
+        bool operator==(const ClearValues&) const = default;
+    };
+    // The opening of the last frames: a clear of the whole back buffer and the draw after it.
+    // Once the same opening has been seen twice running, the back buffer after it is kept
+    // and a frame that opens the same way again starts from that picture instead of drawing
+    // it (the title's background, the field's sky: the largest draw of the frame).
+    struct Opening {
+        bool clearWaiting = false; // the clear waits for the draw after it
+        ClearValues clear;
+        ClearValues lastClear;
+        std::vector<uint8_t> signature, lastSignature;
+        bool kept = false; // the picture after lastClear and lastSignature is kept
+        bool keepAfterDraw = false;
+    };
+
     GlBackend(SDL_Window* window, void* context);
     bool Init(std::string* error);
     uint32_t Link(
@@ -89,6 +113,12 @@ private:
     // trades the colour buffer for the spare one, anything else copies it there.
     void BeforeBackBufferWrite(bool wholeClear);
     void SizeSpare();
+    void ClearTarget(const Target& target, const Viewport& rect, const ClearValues& values);
+    // The clear of the opening, when it still waits.
+    void FlushOpening();
+    // The draw after a waiting clear: true when the kept picture stood in for both.
+    bool OpenFromKept(const DrawCall& call);
+    void KeepOpening();
 
     SDL_Window* window_;
     void* context_;
@@ -101,6 +131,9 @@ private:
     uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
     uint32_t spareFramebuffer_ = 0, spareColor_ = 0;
     PendingCopy pendingCopy_;
+    uint32_t openingFramebuffer_ = 0, openingColor_ = 0;
+    Opening opening_;
+    ObjectVersions versions_;
     uint32_t width_ = 0, height_ = 0;
     uint32_t fixedProgram_ = 0;
     std::unique_ptr<FixedUniforms> fixed_;
@@ -110,6 +143,7 @@ private:
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;
+    bool plain_ = false;
     GlStateCache cache_;
 };
 
