@@ -1,6 +1,7 @@
 #include "platform/gpu/resources.h"
 
 #include "platform/gpu/device.h"
+#include "platform/os/large_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ Result Surface::UnlockRect()
 Texture::Texture(Device* device, const SurfaceDesc& desc)
     : DeviceObject(device, ObjectKind::Texture)
     , desc_(desc)
-    , pixels_(static_cast<size_t>(desc.width) * desc.height, 0)
+    , pixels_(plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc.width) * desc.height))
 {
     SurfaceDesc level = desc;
     level.type = ResourceType::Surface;
