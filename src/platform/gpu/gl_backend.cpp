@@ -347,8 +347,13 @@ void GlBackend::CreateTexture(Texture& texture)
     texture.backendId = name;
     cache_.BindTexture(0, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The pixels of a texture that the game fills go up when it is first drawn with (a
+    // glyph atlas may not be for a long while); a render target starts as its CPU copy.
+    const bool target = texture.isRenderTarget();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
-        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        GL_UNSIGNED_INT_8_8_8_8_REV, target ? texture.pixels().data() : nullptr);
+    if (!target)
+        staleTextures_.insert(name);
     versions_.Renew(ObjectKind::Texture, name);
     if (texture.isRenderTarget()) {
         GLuint framebuffer = 0;
@@ -362,10 +367,17 @@ void GlBackend::CreateTexture(Texture& texture)
 
 void GlBackend::UploadTexture(Texture& texture)
 {
+    staleTextures_.insert(texture.backendId);
+    versions_.Renew(ObjectKind::Texture, texture.backendId);
+}
+
+void GlBackend::SendPixels(Texture& texture)
+{
+    if (!staleTextures_.erase(texture.backendId))
+        return;
     cache_.BindTexture(0, texture.backendId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
-    versions_.Renew(ObjectKind::Texture, texture.backendId);
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -395,6 +407,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
     case ObjectKind::Texture:
         // A deleted name may come back for a new texture: forget the bindings.
         cache_.Invalidate();
+        staleTextures_.erase(id);
         if (pendingCopy_.texture == id)
             pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
@@ -805,6 +818,9 @@ void GlBackend::Draw(const DrawCall& call)
                 ResolveCopyOf(t->backendId);
         BeforeTargetWrite(false);
     }
+    for (Texture* t : s.textures)
+        if (t)
+            SendPixels(*t);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     ApplyViewport(s.viewport);
     ApplyRasterState(s, current_.texture);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct SDL_Window;
 
@@ -100,6 +101,8 @@ private:
     void UseProgram(const DrawCall& call);
     void SetCommonUniforms(uint32_t program, const DrawCall& call);
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
+    // Uploads the CPU copy of a texture whose copy changed since it last went up.
+    void SendPixels(Texture& texture);
     // Copies vertices from memory into the streaming buffer; returns their offset there.
     size_t StreamVertices(const void* data, size_t bytes);
     void Blit(const Target& from, const Target& to, uint32_t filter);
@@ -140,6 +143,7 @@ private:
     uint32_t dummyTexture_ = 0;
     std::array<uint32_t, kTextureUnits> samplers_ {};
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
+    std::unordered_set<uint32_t> staleTextures_; // whose CPU copy is newer than GL's
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;
