@@ -26,8 +26,8 @@ public:
     uint32_t shaderVersion() const { return shaderVersion_; }
     // Benchmarks measure frames without the 60 Hz wait.
     void SetPacing(bool on) { pacing_ = on; }
-    // Every command carried out as it comes, with the alpha test in every program: tests
-    // compare the picture with the one the shortcuts give.
+    // Every clear, draw and copy carried out as it comes, with the alpha test in every program:
+    // tests compare the picture with the one the shortcuts give.
     void SetPlainDrawing(bool on) { plain_ = on; }
 
     bool Configure(const PresentParams& params, std::string* error) override;
