@@ -4,6 +4,7 @@
 #include "core/task.h"
 #include "gl_scene_fixture.h"
 #include "graphics/texture_manager.h"
+#include "platform/gpu/gl_backend.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/crt_random.h"
 #include "scenes/scene_tasks.h"
@@ -11,6 +12,7 @@
 #include "ui/fade_overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -187,6 +189,76 @@ TEST_F(GlTitle, EntriesAndCursorsOverTheTintedBackgroundAndTheSparklesOverTime)
             brighter += got.g > want.g + 24 ? 1 : 0;
         }
     EXPECT_GT(brighter, 2000);
+}
+
+// The title's images with detail in them: a background whose every texel differs from its
+// neighbours, a mask of rising alpha and soft round particles.
+std::vector<Member> DetailedTitleImages()
+{
+    using graphicstest::Png;
+    std::vector<Member> images = scenetest::TitleMenuImages();
+    const auto glow = [](int x, int y) {
+        const float r = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
+        const uint32_t v = r < 1.0f ? uint32_t((1.0f - r) * (1.0f - r) * 255.0f) : 0u;
+        return 0xFF000000u | v << 16 | v << 8 | v;
+    };
+    images.insert(images.end(),
+        { { "sys/titlebg.png",
+              Png(1280, 720,
+                  [](int x, int y) {
+                      return 0xFF000000u | uint32_t(x * 255 / 1279) << 16 | uint32_t(y * 255 / 719) << 8
+                          | uint32_t((x ^ y) & 0xFF);
+                  }) },
+            { "sys/titlemask.png",
+                Png(1280, 540, [](int, int y) { return uint32_t(y * 200 / 539) << 24 | 0xFFFFFFu; }) },
+            { "sys/spark.bmp", Png(64, 64, glow) }, { "sys/smoke.bmp", Png(64, 64, glow) } });
+    return images;
+}
+
+// The device's shortcuts (programs without the alpha test, the kept opening of the frame,
+// the capture copied when read) give the picture that drawing every command plainly gives:
+// the title's frame at a fixed time and seed, on the back buffer and in the capture.
+TEST_F(GlTitle, TheFrameIsTheSameWithTheDeviceShortcuts)
+{
+    ReplaceArchive(DetailedTitleImages());
+    static const char capture[] = "__scrCap";
+    constexpr int kCaptureSlot = 1000;
+    ASSERT_EQ(gm().CreateCaptureTarget(kCaptureSlot, capture), kCaptureSlot);
+    graphicstest::FakeClock clock(5000);
+    for (int f = 0; f < 40; ++f)
+        Step();
+    clock.Advance(2500); // the emitters' points are born and on their way
+    auto* gl = dynamic_cast<gpu::GlBackend*>(&gm().device->backend());
+    ASSERT_NE(gl, nullptr);
+    struct Picture {
+        std::vector<uint32_t> screen, capture;
+    };
+    const auto draw = [&] {
+        gm().SaveRenderTargets();
+        Picture p;
+        p.screen = Frame();
+        p.capture = Read(gm().textureSlots[kCaptureSlot].surface);
+        return p;
+    };
+    gl->SetPlainDrawing(true);
+    const Picture plain = draw();
+    gl->SetPlainDrawing(false);
+    // The first frame draws its opening, the second keeps it, the third starts from it.
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const Picture shortcut = draw();
+        for (const auto& [a, b] : { std::pair { &plain.screen, &shortcut.screen },
+                 std::pair { &plain.capture, &shortcut.capture } }) {
+            ASSERT_EQ(a->size(), b->size());
+            int off = 0;
+            for (size_t i = 0; i < a->size(); ++i)
+                off += Near((*a)[i], (*b)[i], 1) ? 0 : 1;
+            EXPECT_EQ(off, 0);
+        }
+    }
+    // The particles are in the picture: the smoke's centre is brighter than the backdrop.
+    const Rgb centre = RgbOf(plain.screen[size_t(330) * 1280 + 640]);
+    EXPECT_GT(centre.g, 0x90);
 }
 
 } // namespace

@@ -51,6 +51,37 @@ TEST(D3dxImage, Bmp24ReadsOpaqueWithRowZeroAtTop)
     EXPECT_EQ(img.pixels[1], 0xFF28323Cu);
 }
 
+// PNGs of every channel count read as the same A8R8G8B8 pixels, whichever way they are
+// decoded: into an image, or into rows of a wider pitch.
+TEST(D3dxImage, PngsOfOneToFourChannelsReadAsArgb)
+{
+    struct Case {
+        int channels;
+        std::vector<unsigned char> px; // 2 x 1
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        { 1, { 0x10, 0xF0 }, 0xFF101010u, 0xFFF0F0F0u },
+        { 2, { 0x10, 0x80, 0xF0, 0x00 }, 0x80101010u, 0x00F0F0F0u },
+        { 3, { 1, 2, 3, 4, 5, 6 }, 0xFF010203u, 0xFF040506u },
+        { 4, { 1, 2, 3, 4, 5, 6, 7, 8 }, 0x04010203u, 0x08050607u },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        auto file = Encode(2, 1, c.channels, c.px, false);
+        dx::Image img;
+        ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
+        EXPECT_EQ(img.pixels, (std::vector<uint32_t> { c.left, c.right }));
+        int w = 0, h = 0;
+        ASSERT_TRUE(dx::ReadImageSize(file.data(), file.size(), &w, &h));
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 1);
+        std::vector<uint32_t> rows(4, 0xDEADBEEFu); // a pitch of 16 bytes
+        ASSERT_TRUE(dx::DecodeImageInto(file.data(), file.size(), rows.data(), 16));
+        EXPECT_EQ(rows, (std::vector<uint32_t> { c.left, c.right, 0xDEADBEEFu, 0xDEADBEEFu }));
+    }
+}
+
 TEST(D3dxImage, CorruptDataFailsWithReason)
 {
     std::vector<unsigned char> png = Encode(4, 4, 4, std::vector<unsigned char>(64, 7), false);

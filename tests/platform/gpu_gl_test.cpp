@@ -218,6 +218,92 @@ TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
     capture->Release();
 }
 
+// The capture copy is made when the texture is first read; until then it must keep the
+// frame it was asked for, whatever is drawn on the back buffer meanwhile.
+TEST_F(GlDevice, CaptureReadLaterHoldsTheFrameItCopied)
+{
+    Texture* capture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
+    Surface* dst = nullptr;
+    capture->GetSurfaceLevel(0, &dst);
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    auto captureOf = [&](uint32_t colour) {
+        device->Clear(kClearTarget, colour, 1.0f, 0);
+        ASSERT_EQ(device->StretchRect(back, nullptr, dst, nullptr, kFilterPoint), kOk);
+    };
+    auto capturePixel = [&] {
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        device->GetRenderTargetData(dst, copy);
+        uint32_t px = copy->pixels()[kW + 1];
+        copy->Release();
+        return px;
+    };
+    // A whole clear and a draw after the copy.
+    captureOf(0xFF102030);
+    device->Clear(kClearTarget, 0xFF405060, 1.0f, 0);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF102030u);
+    // A draw without a clear, then a newer copy over a still pending one.
+    captureOf(0xFF708090);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF708090u);
+    captureOf(0xFF112233);
+    captureOf(0xFF445566);
+    Rect(0, 0, kW, kH, 0xFFFFFFFF);
+    EXPECT_EQ(capturePixel(), 0xFF445566u);
+    // Sampled by a draw after the back buffer was cleared again: the captured frame shows.
+    captureOf(0xFF8040C0);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, capture);
+    Rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(BackBuffer()[kW + 1], 0xFF8040C0u);
+    back->Release();
+    dst->Release();
+    capture->Release();
+}
+
+// A frame that opens with the same clear and draw as the last ones starts from the kept
+// picture; any change to what that draw reads draws it again.
+TEST_F(GlDevice, AKeptOpeningGivesWayToAChangedDraw)
+{
+    device->SetRenderState(RenderState::ZEnable, 0); // as the frame's 2D pass draws
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    auto fill = [&](uint32_t colour) {
+        LockedRect r;
+        t->LockRect(0, &r, 0);
+        std::fill_n(static_cast<uint32_t*>(r.bits), 4, colour);
+        t->UnlockRect(0);
+    };
+    auto frame = [&](uint32_t vertexColour) {
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        device->SetTexture(0, t);
+        Rect(0, 0, kW / 2, kH, vertexColour);
+        device->SetTexture(0, nullptr);
+        return BackBuffer()[kW + 1];
+    };
+    // Three frames alike: the second keeps the opening, the third starts from it.
+    auto steady = [&](uint32_t vertexColour, uint32_t expected) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(frame(vertexColour), expected) << i;
+    };
+    fill(0xFFFF0000);
+    steady(0xFFFFFFFF, 0xFFFF0000u);
+    fill(0xFF00FF00);
+    steady(0xFFFFFFFF, 0xFF00FF00u);
+    steady(0xFF808080, 0xFF008000u);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(RenderState::SrcBlend, kBlendZero);
+    device->SetRenderState(RenderState::DestBlend, kBlendOne);
+    steady(0xFF808080, 0xFF000000u);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    t->Release();
+}
+
 TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
 {
     dx::Effect* basic = nullptr;

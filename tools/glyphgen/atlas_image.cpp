@@ -4,10 +4,9 @@
 #include "platform/text/glyph_rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include <fstream>
 
 namespace {
 
@@ -31,6 +30,93 @@ void PutCell(const plat::GlyphImage& glyph, int left, int top, RgbaImage* atlas)
             p[3] = static_cast<uint8_t>(argb >> 24);
         }
     }
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t {};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t Adler32(const std::vector<uint8_t>& data)
+{
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body)
+{
+    PutBigEndian(out, static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// The atlas as a PNG without compression (stored deflate blocks, no row filters): the game
+// decodes both atlases at start-up, and a stored image decodes at the speed of a copy, some
+// twenty times faster than a compressed one, for a few megabytes more in the archive. Grey
+// glyphs (as the rasteriser draws them) are kept as grey and alpha, two bytes a pixel.
+std::vector<uint8_t> StoredPng(const RgbaImage& image)
+{
+    bool grey = true;
+    for (size_t i = 0; grey && i < image.bytes.size(); i += 4)
+        grey = image.bytes[i] == image.bytes[i + 1] && image.bytes[i] == image.bytes[i + 2];
+    const int channels = grey ? 2 : 4;
+    std::vector<uint8_t> rows;
+    rows.reserve((static_cast<size_t>(image.width) * channels + 1) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        rows.push_back(0); // no filter
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.bytes[(static_cast<size_t>(y) * image.width + x) * 4];
+            if (grey)
+                rows.insert(rows.end(), { p[0], p[3] });
+            else
+                rows.insert(rows.end(), p, p + 4);
+        }
+    }
+    std::vector<uint8_t> zlib { 0x78, 0x01 };
+    constexpr size_t kBlock = 65535;
+    for (size_t at = 0; at < rows.size() || at == 0; at += kBlock) {
+        const size_t n = std::min(kBlock, rows.size() - at);
+        zlib.push_back(at + n >= rows.size() ? 1 : 0);
+        zlib.insert(zlib.end(), { uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8) });
+        zlib.insert(zlib.end(), rows.begin() + at, rows.begin() + at + n);
+        if (rows.empty())
+            break;
+    }
+    PutBigEndian(zlib, Adler32(rows));
+    std::vector<uint8_t> header;
+    PutBigEndian(header, static_cast<uint32_t>(image.width));
+    PutBigEndian(header, static_cast<uint32_t>(image.height));
+    header.insert(header.end(), { 8, uint8_t(grey ? 4 : 6), 0, 0, 0 });
+    std::vector<uint8_t> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    return png;
 }
 
 } // namespace
@@ -60,7 +146,10 @@ bool WriteAtlas(const std::vector<ListedGlyph>& glyphs, int cellSize, std::strin
             return false;
         }
     }
-    if (!stbi_write_png(path.c_str(), atlas.width, atlas.height, 4, atlas.bytes.data(), atlas.width * 4)) {
+    const std::vector<uint8_t> png = StoredPng(atlas);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out.flush()) {
         *error = path + ": cannot be written";
         return false;
     }

@@ -1,8 +1,13 @@
 #include "platform/d3dx/image_decode.h"
 
+#include "platform/os/large_memory.h"
+
 #include <climits>
 
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_MALLOC(bytes) plat::AllocateLarge(bytes)
+#define STBI_REALLOC_SIZED(block, oldBytes, newBytes) plat::ReallocateLarge(block, oldBytes, newBytes)
+#define STBI_FREE(block) plat::FreeLarge(block)
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -23,31 +28,70 @@ bool Fail(std::string* error, const char* reason)
     return false;
 }
 
+// One pixel of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels as 0xAARRGGBB.
+uint32_t Argb(const stbi_uc* p, int channels)
+{
+    switch (channels) {
+    case 1:
+        return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
+    case 2:
+        return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
+    case 3:
+        return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    default:
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+}
+
 } // namespace
 
-bool DecodeImage(const void* data, size_t size, Image* out, std::string* error)
+bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::string* error)
 {
     if (!data || size == 0)
         return Fail(error, "empty image data");
     if (size > static_cast<size_t>(INT_MAX))
         return Fail(error, "image data too large");
-    const auto* bytes = static_cast<const stbi_uc*>(data);
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels))
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels))
         return Fail(error, stbi_failure_reason());
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return Fail(error, "image size out of range");
-    stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
-    if (!rgba)
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, std::string* error)
+{
+    int w = 0, h = 0, channels = 0;
+    if (!ReadImageSize(data, size, &w, &h, error))
+        return false;
+    // The file's own channels, spread to A8R8G8B8 here: no converted copy of the image.
+    stbi_uc* decoded = stbi_load_from_memory(
+        static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 0);
+    if (!decoded)
         return Fail(error, stbi_failure_reason());
+    for (int y = 0; y < h; ++y) {
+        const stbi_uc* p = decoded + static_cast<size_t>(y) * w * channels;
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(rows) + y * pitch);
+        for (int x = 0; x < w; ++x, p += channels)
+            row[x] = Argb(p, channels);
+    }
+    stbi_image_free(decoded);
+    return true;
+}
+
+bool DecodeImage(const void* data, size_t size, Image* out, std::string* error)
+{
+    int w = 0, h = 0;
+    if (!ReadImageSize(data, size, &w, &h, error))
+        return false;
+    std::vector<uint32_t> pixels = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(w) * h);
+    if (!DecodeImageInto(data, size, pixels.data(), static_cast<size_t>(w) * 4, error))
+        return false;
     out->width = w;
     out->height = h;
-    out->pixels.resize(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < out->pixels.size(); ++i) {
-        const stbi_uc* p = rgba + i * 4;
-        out->pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    stbi_image_free(rgba);
+    out->pixels = std::move(pixels);
     return true;
 }
 

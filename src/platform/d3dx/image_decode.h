@@ -19,5 +19,10 @@ struct Image {
 // without alpha read as opaque.
 // On failure returns false and puts a short reason into *error (when given).
 bool DecodeImage(const void* data, size_t size, Image* out, std::string* error = nullptr);
+// The two steps of DecodeImage, for a caller that has its own storage: the image's size as
+// the file gives it (false, with the reason, for a file DecodeImage refuses at once), then
+// the pixels into `height` rows of `pitch` bytes at `rows`.
+bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::string* error = nullptr);
+bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, std::string* error = nullptr);
 
 } // namespace dx

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
+#include <sched.h>
+#include <string>
 
 namespace gpu {
 
@@ -169,6 +171,21 @@ uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* poin
     return 1u << location;
 }
 
+// Mesa's software rasteriser starts a thread for every processor of the machine. Where the
+// process may use fewer (taskset, a container's CPU set) those threads take turns on them,
+// and the thread of a busy tile is put aside while the others wait for it: start as many
+// as the process has processors. An explicit setting in the environment wins.
+void SetRasteriserThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0)
+        setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 0);
+}
+
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
 constexpr size_t kStreamBytes = 4u << 20;
@@ -180,6 +197,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* er
     // Mesa may run GL calls on a thread of its own, which takes most of the driver's work
     // off the game's thread; an explicit setting in the environment wins.
     setenv("mesa_glthread", "true", 0);
+    SetRasteriserThreads();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -211,6 +229,10 @@ GlBackend::~GlBackend()
     glDeleteProgram(fixedProgram_);
     glDeleteFramebuffers(1, &backFramebuffer_);
     glDeleteRenderbuffers(1, &backColor_);
+    glDeleteFramebuffers(1, &spareFramebuffer_);
+    glDeleteRenderbuffers(1, &spareColor_);
+    glDeleteFramebuffers(1, &openingFramebuffer_);
+    glDeleteRenderbuffers(1, &openingColor_);
     glDeleteRenderbuffers(1, &backDepth_);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteVertexArrays(1, &vao_);
@@ -255,12 +277,13 @@ bool GlBackend::Init(std::string* error)
     return true;
 }
 
-uint32_t GlBackend::Link(const std::string& vertex, const std::string& fragment, std::string* error)
+uint32_t GlBackend::Link(
+    const std::string& vertex, const std::string& fragment, std::string* error, bool alphaTest)
 {
     GLuint vs = Compile(GL_VERTEX_SHADER, AssembleVertexSource(vertex), error);
     if (!vs)
         return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, AssembleFragmentSource(fragment), error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, AssembleFragmentSource(fragment, alphaTest), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -287,6 +310,9 @@ uint32_t GlBackend::Link(const std::string& vertex, const std::string& fragment,
 bool GlBackend::Configure(const PresentParams& params, std::string* error)
 {
     // Full screen is the window layer's: the device only sizes its back buffer.
+    FlushOpening();
+    opening_ = {};
+    ResolveCopy();
     if (!backFramebuffer_) {
         glGenFramebuffers(1, &backFramebuffer_);
         glGenRenderbuffers(1, &backColor_);
@@ -305,6 +331,7 @@ bool GlBackend::Configure(const PresentParams& params, std::string* error)
         *error = "the back buffer cannot be made at that size";
         return false;
     }
+    SizeSpare();
     // The back buffer has no alpha of its own: it reads as opaque.
     cache_.ColorMask(true);
     glClearColor(0, 0, 0, 1);
@@ -320,8 +347,14 @@ void GlBackend::CreateTexture(Texture& texture)
     texture.backendId = name;
     cache_.BindTexture(0, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The pixels of a texture that the game fills go up when it is first drawn with (a
+    // glyph atlas may not be for a long while); a render target starts as its CPU copy.
+    const bool target = texture.isRenderTarget();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
-        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        GL_UNSIGNED_INT_8_8_8_8_REV, target ? texture.pixels().data() : nullptr);
+    if (!target)
+        staleTextures_.insert(name);
+    versions_.Renew(ObjectKind::Texture, name);
     if (texture.isRenderTarget()) {
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
@@ -334,6 +367,14 @@ void GlBackend::CreateTexture(Texture& texture)
 
 void GlBackend::UploadTexture(Texture& texture)
 {
+    staleTextures_.insert(texture.backendId);
+    versions_.Renew(ObjectKind::Texture, texture.backendId);
+}
+
+void GlBackend::SendPixels(Texture& texture)
+{
+    if (!staleTextures_.erase(texture.backendId))
+        return;
     cache_.BindTexture(0, texture.backendId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
@@ -348,21 +389,27 @@ void GlBackend::UploadBuffer(Buffer& buffer)
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.backendId);
     glBufferData(GL_ARRAY_BUFFER, buffer.size(), buffer.bytes().data(), GL_STATIC_DRAW);
+    versions_.Renew(ObjectKind::Buffer, buffer.backendId);
 }
 
 bool GlBackend::CompileProgram(Program& program, std::string* error)
 {
     GLuint name = Link(program.vertexSource(), program.fragmentSource(), error);
     program.backendId = name;
+    versions_.Renew(ObjectKind::Program, name);
     return name != 0;
 }
 
 void GlBackend::Destroy(ObjectKind kind, uint32_t id)
 {
+    versions_.Forget(kind, id);
     switch (kind) {
     case ObjectKind::Texture:
         // A deleted name may come back for a new texture: forget the bindings.
         cache_.Invalidate();
+        staleTextures_.erase(id);
+        if (pendingCopy_.texture == id)
+            pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
             glDeleteFramebuffers(1, &it->second);
             textureFramebuffers_.erase(it);
@@ -374,6 +421,11 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         break;
     case ObjectKind::Program:
         commonLocations_.erase(id);
+        if (auto it = untestedPrograms_.find(id); it != untestedPrograms_.end()) {
+            commonLocations_.erase(it->second);
+            glDeleteProgram(it->second);
+            untestedPrograms_.erase(it);
+        }
         glDeleteProgram(id);
         break;
     default:
@@ -408,11 +460,26 @@ void GlBackend::ApplyViewport(const Viewport& v)
 
 void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    GLint y = current_.texture ? GLint(rect.y) : GLint(current_.height) - GLint(rect.y + rect.height);
+    FlushOpening();
+    bool whole = rect.x == 0 && rect.y == 0 && rect.width == current_.width && rect.height == current_.height;
+    if (flags & kClearTarget)
+        BeforeTargetWrite(whole);
+    const ClearValues values { flags, color, z, stencil };
+    if (whole && !current_.texture && (flags & kClearTarget) && !plain_) {
+        opening_.clearWaiting = true;
+        opening_.clear = values;
+        return;
+    }
+    ClearTarget(current_, rect, values);
+}
+
+void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const ClearValues& values)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // A clear covers the viewport only; a whole-target clear needs no scissor (and takes the
     // rasteriser's fast path).
-    bool whole = rect.x == 0 && rect.y == 0 && rect.width == current_.width && rect.height == current_.height;
+    bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
+    GLint y = target.texture ? GLint(rect.y) : GLint(target.height) - GLint(rect.y + rect.height);
     cache_.Enable(GL_SCISSOR_TEST, !whole);
     if (!whole)
         glScissor(rect.x, y, rect.width, rect.height);
@@ -421,22 +488,23 @@ void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z
     cache_.DepthMask(true);
     cache_.StencilMask(0xFF);
     GLbitfield bits = 0;
-    if (flags & kClearTarget) {
+    if (values.flags & kClearTarget) {
         float c[4];
-        ColorToFloats(color, c);
-        glClearColor(c[0], c[1], c[2], current_.texture ? c[3] : 1.0f);
+        ColorToFloats(values.color, c);
+        glClearColor(c[0], c[1], c[2], target.texture ? c[3] : 1.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & kClearZBuffer) {
-        glClearDepth(z);
+    if (values.flags & kClearZBuffer) {
+        glClearDepth(values.z);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & kClearStencil) {
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    if (values.flags & kClearStencil) {
+        glClearStencil(static_cast<GLint>(values.stencil & 0xFF));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
     cache_.Enable(GL_SCISSOR_TEST, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 
 void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
@@ -611,43 +679,64 @@ void GlBackend::UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasC
     u.Int(U::kAlphaArg2, static_cast<int>(s.Get(TextureStageState::AlphaArg2)));
 }
 
+uint32_t GlBackend::ProgramFor(Program& program, const DeviceState& s, int* variant)
+{
+    const bool testing
+        = plain_ || (s.Get(RenderState::AlphaTestEnable) && s.Get(RenderState::AlphaFunc) != kCmpAlways);
+    *variant = testing ? 0 : 1;
+    if (testing)
+        return program.backendId;
+    auto found = untestedPrograms_.find(program.backendId);
+    if (found == untestedPrograms_.end()) {
+        // The same text as the program with the test, which linked: only a failure of the
+        // driver itself leaves no variant, and then the program with the test serves.
+        std::string error;
+        uint32_t untested = Link(program.vertexSource(), program.fragmentSource(), &error, false);
+        found = untestedPrograms_.emplace(program.backendId, untested ? untested : program.backendId).first;
+    }
+    return found->second;
+}
+
 void GlBackend::UseProgram(const DrawCall& call)
 {
     const DeviceState& s = *call.state;
     Program& program = *s.program;
-    GLuint name = program.backendId;
+    int variant = 0;
+    GLuint name = ProgramFor(program, s, &variant);
     cache_.UseProgram(name);
     SetCommonUniforms(name, call);
     for (Program::Uniform& u : program.uniforms()) {
-        if (u.location == -2)
-            u.location = glGetUniformLocation(name, u.name.c_str());
-        if (u.location < 0 || u.uploaded == u.values)
+        int32_t& location = u.location[variant];
+        std::vector<float>& uploaded = u.uploaded[variant];
+        if (location == -2)
+            location = glGetUniformLocation(name, u.name.c_str());
+        if (location < 0 || uploaded == u.values)
             continue;
-        u.uploaded = u.values;
+        uploaded = u.values;
         const float* v = u.values.data();
         if (u.type == Program::UniformType::Int) {
             GLint ints[16];
             int n = std::min<int>(u.count, 16);
             for (int i = 0; i < n; ++i)
                 ints[i] = static_cast<GLint>(v[i]);
-            glUniform1iv(u.location, n, ints);
+            glUniform1iv(location, n, ints);
             continue;
         }
         switch (u.width) {
         case 1:
-            glUniform1fv(u.location, u.count, v);
+            glUniform1fv(location, u.count, v);
             break;
         case 2:
-            glUniform2fv(u.location, u.count, v);
+            glUniform2fv(location, u.count, v);
             break;
         case 3:
-            glUniform3fv(u.location, u.count, v);
+            glUniform3fv(location, u.count, v);
             break;
         case 4:
-            glUniform4fv(u.location, u.count, v);
+            glUniform4fv(location, u.count, v);
             break;
         case 16:
-            glUniformMatrix4fv(u.location, u.count, GL_FALSE, v);
+            glUniformMatrix4fv(location, u.count, GL_FALSE, v);
             break;
         }
     }
@@ -664,6 +753,21 @@ void GlBackend::Draw(const DrawCall& call)
     const DeviceState& s = *call.state;
     if (!s.program && !fixedProgram_)
         return;
+    if (opening_.clearWaiting && !current_.texture) {
+        if (OpenFromKept(call))
+            return;
+    } else {
+        FlushOpening();
+    }
+    if (pendingCopy_.texture) {
+        for (const Texture* t : s.textures)
+            if (t)
+                ResolveCopyOf(t->backendId);
+        BeforeTargetWrite(false);
+    }
+    for (Texture* t : s.textures)
+        if (t)
+            SendPixels(*t);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     ApplyViewport(s.viewport);
     ApplyRasterState(s, current_.texture);
@@ -691,14 +795,37 @@ void GlBackend::Draw(const DrawCall& call)
     } else {
         glDrawArrays(mode, call.userVertices ? 0 : call.startVertex, call.vertexCount);
     }
+    if (opening_.keepAfterDraw)
+        KeepOpening();
 }
 
 void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
 {
+    FlushOpening();
     Target from = TargetOf(source);
     Target to = TargetOf(dest);
     if (!from.framebuffer || !to.framebuffer)
         return;
+    const GLenum glFilter = filter == kFilterLinear ? GL_LINEAR : GL_NEAREST;
+    Texture* sourceTexture = source.container();
+    Texture* destTexture = dest.container();
+    if (sourceTexture)
+        ResolveCopyOf(sourceTexture->backendId);
+    // The copy replaces all of the destination: one still pending there is void.
+    if (destTexture && pendingCopy_.texture == destTexture->backendId)
+        pendingCopy_ = {};
+    if (!sourceTexture && destTexture && !plain_) {
+        ResolveCopy();
+        pendingCopy_ = { destTexture->backendId, to, glFilter, true };
+        return;
+    }
+    if (!destTexture)
+        BeforeBackBufferWrite(false);
+    Blit(from, to, glFilter);
+}
+
+void GlBackend::Blit(const Target& from, const Target& to, uint32_t filter)
+{
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
     cache_.Enable(GL_SCISSOR_TEST, false);
@@ -706,15 +833,18 @@ void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
     // Textures keep row 0 at the top, the back buffer at the bottom: flip between the two.
     bool flip = from.texture != to.texture;
     glBlitFramebuffer(0, 0, from.width, from.height, 0, flip ? to.height : 0, to.width, flip ? 0 : to.height,
-        GL_COLOR_BUFFER_BIT, filter == kFilterLinear ? GL_LINEAR : GL_NEAREST);
+        GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 
 void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 {
+    FlushOpening();
     Target from = TargetOf(source);
     if (!from.framebuffer)
         return;
+    if (Texture* t = source.container())
+        ResolveCopyOf(t->backendId);
     dest.resize(size_t(from.width) * from.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, dest.data());
@@ -729,6 +859,7 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 
 void GlBackend::Present()
 {
+    FlushOpening();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);

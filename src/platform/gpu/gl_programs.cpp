@@ -91,6 +91,11 @@ void main()
 }
 )";
 
+const char* const kUntestedFragmentPrelude = R"(
+out vec4 frag_color;
+#line 1
+)";
+
 } // namespace
 
 std::string AssembleVertexSource(const std::string& body)
@@ -98,8 +103,10 @@ std::string AssembleVertexSource(const std::string& body)
     return std::string(kCommonPrelude) + kVertexPrelude + body + kVertexEpilogue;
 }
 
-std::string AssembleFragmentSource(const std::string& body)
+std::string AssembleFragmentSource(const std::string& body, bool alphaTest)
 {
+    if (!alphaTest)
+        return std::string(kCommonPrelude) + kUntestedFragmentPrelude + body;
     return std::string(kCommonPrelude) + kFragmentPrelude + body + kFragmentEpilogue;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gpu/resources.h"
 
 #include "platform/gpu/device.h"
+#include "platform/os/large_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ Result Surface::UnlockRect()
 Texture::Texture(Device* device, const SurfaceDesc& desc)
     : DeviceObject(device, ObjectKind::Texture)
     , desc_(desc)
-    , pixels_(static_cast<size_t>(desc.width) * desc.height, 0)
+    , pixels_(plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc.width) * desc.height))
 {
     SurfaceDesc level = desc;
     level.type = ResourceType::Surface;
@@ -217,7 +218,7 @@ int Program::Declare(const std::string& name, UniformType type, int width, int c
     for (size_t i = 0; i < uniforms_.size(); ++i)
         if (uniforms_[i].name == name)
             return static_cast<int>(i);
-    Uniform u { name, type, static_cast<uint8_t>(width), static_cast<uint16_t>(count), {}, -2, {} };
+    Uniform u { name, type, static_cast<uint8_t>(width), static_cast<uint16_t>(count), {} };
     u.values.assign(static_cast<size_t>(width) * count, 0.0f);
     uniforms_.push_back(std::move(u));
     return static_cast<int>(uniforms_.size() - 1);

@@ -3,6 +3,7 @@
 #include "platform/gpu/ref_counted.h"
 #include "platform/gpu/types.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -167,8 +168,10 @@ public:
         uint8_t width;
         uint16_t count;
         std::vector<float> values;
-        int32_t location = -2; // resolved by the backend; -2 = not yet looked up
-        std::vector<float> uploaded; // the backend's last upload
+        // The backend's own, for each of its variants of the program (with and without
+        // the alpha test): the location (-2 = not yet looked up) and the last upload.
+        std::array<int32_t, 2> location { -2, -2 };
+        std::array<std::vector<float>, 2> uploaded;
     };
 
     // Declares a uniform (idempotent) and returns its index.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace plat {
+
+// Memory of many megabytes (decoded images, the CPU copies of large textures) costs a page
+// fault for every 4 KiB first touched, which on a virtual machine can cost more than the
+// work done in it. These ask the system for 2 MiB pages instead, where it offers them.
+
+// Advises huge pages for the whole 2 MiB pages inside [data, data + bytes), before they
+// are first touched.
+void AdviseHugePages(void* data, size_t bytes);
+
+// Memory for an image decoder: blocks of 2 MiB and more are mapped on their own with huge
+// pages advised, smaller ones come from the heap. The size of a block must be given back.
+void* AllocateLarge(size_t bytes);
+void* ReallocateLarge(void* block, size_t oldBytes, size_t newBytes);
+void FreeLarge(void* block);
+
+// A vector of `count` zeros whose storage is advised huge pages before it is filled.
+template <typename T> std::vector<T> LargeZeroedVector(size_t count)
+{
+    std::vector<T> v;
+    v.reserve(count);
+    AdviseHugePages(v.data(), count * sizeof(T));
+    v.resize(count);
+    return v;
+}
+
+} // namespace plat

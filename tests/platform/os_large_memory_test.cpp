@@ -1,0 +1,44 @@
+#include "platform/os/large_memory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Blocks below and above the 2 MiB of a huge page: written through, grown with their
+// contents kept, shrunk, and given back.
+TEST(OsLargeMemory, BlocksKeepTheirContentsWhenGrownOrShrunk)
+{
+    for (size_t bytes : { size_t(100), size_t(3) << 20 }) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<uint8_t*>(plat::AllocateLarge(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        for (size_t i = 0; i < bytes; ++i)
+            block[i] = static_cast<uint8_t>(i * 7);
+        auto* grown = static_cast<uint8_t*>(plat::ReallocateLarge(block, bytes, bytes * 2));
+        ASSERT_NE(grown, nullptr);
+        bool kept = true;
+        for (size_t i = 0; i < bytes; ++i)
+            kept = kept && grown[i] == static_cast<uint8_t>(i * 7);
+        EXPECT_TRUE(kept);
+        std::memset(grown + bytes, 1, bytes);
+        auto* shrunk = static_cast<uint8_t*>(plat::ReallocateLarge(grown, bytes * 2, 10));
+        ASSERT_NE(shrunk, nullptr);
+        EXPECT_EQ(shrunk[9], static_cast<uint8_t>(9 * 7));
+        plat::FreeLarge(shrunk);
+    }
+    plat::FreeLarge(nullptr);
+}
+
+TEST(OsLargeMemory, LargeVectorsStartAsZeros)
+{
+    const auto v = plat::LargeZeroedVector<uint32_t>(size_t(5) << 20);
+    ASSERT_EQ(v.size(), size_t(5) << 20);
+    EXPECT_EQ(v.front(), 0u);
+    EXPECT_EQ(v[v.size() / 2], 0u);
+    EXPECT_EQ(v.back(), 0u);
+}
+
+} // namespace
