@@ -123,6 +123,51 @@ TEST_F(ImagegenRun, ShapesPaintTheirColoursWhereTheDescriptionPutsThem)
     }
 }
 
+TEST_F(ImagegenRun, PathsFillAndStrokeWhereTheirPointsLead)
+{
+    const Image image = DrawPng("size 96 64\n"
+                                "fill #000000\n"
+                                "polygon #FF0000 4,4 24,4 24,24 4,24 border=3 edge=#0000FF\n"
+                                "polygon #FFFFFF 30,20 40,20 40,30 30,30\n"
+                                "blob #FFFFFF 50,20 60,20 60,30 50,30\n"
+                                "blob #FFFFFF 70,20* 80,20* 80,30* 70,30*\n"
+                                "ellipse 48 48 12 3 #00FF00 angle=90\n"
+                                "curve 8 #FFFF00 4,40 28,40 width2=0\n");
+    struct Case {
+        int x, y;
+        uint32_t rgba;
+    };
+    const Case cases[] = {
+        { 14, 14, 0xFF0000FF }, // polygon inside
+        { 5, 14, 0x0000FFFF }, // its border band, inside the outline
+        { 2, 14, 0x000000FF }, // outside
+        { 35, 19, 0x000000FF }, // a straight edge stays on its line
+        { 55, 19, 0xFFFFFFFF }, // the smooth curve through the same corners bulges out
+        { 75, 19, 0x000000FF }, // corners keep the blob's edges straight
+        { 48, 58, 0x00FF00FF }, // the ellipse turned upright: 12 down from the centre
+        { 53, 48, 0x000000FF }, // but only 3 across
+        { 6, 37, 0xFFFF00FF }, // the stroke is wide at its start
+        { 26, 37, 0x000000FF }, // and thin at its end
+    };
+    for (const Case& c : cases) {
+        const uint32_t got = image.At(c.x, c.y);
+        for (int shift = 0; shift < 32; shift += 8) {
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
+                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
+        }
+    }
+}
+
+TEST_F(ImagegenRun, FadeScalesTheAlphaAlongItsRectangle)
+{
+    const Image image = DrawPng("size 16 20\nfill #FFFFFF\nfade 0 10 16 10 1 0\nfade 8 0 8 10 0 0\n");
+    EXPECT_EQ(image.Alpha(0, 0), 255); // outside both
+    EXPECT_EQ(image.Alpha(12, 4), 0); // factor 0
+    EXPECT_EQ(image.Alpha(0, 10), 242); // first row of the ramp: 1 - 0.5 / 10
+    EXPECT_EQ(image.Alpha(0, 19), 13); // last row: 0.5 / 10
+    EXPECT_EQ(image.At(0, 19) & 0xFFFFFF00u, 0xFFFFFF00u); // colour kept
+}
+
 TEST_F(ImagegenRun, GlowsFadeFromTheCentreAndLeaveTheRestClear)
 {
     const Image image = DrawPng("size 33 33\nglow 16.5 16.5 16 #FFFFFF falloff=2\n");
@@ -278,6 +323,11 @@ TEST_F(ImagegenRun, BadDescriptionsFailWithTheLineAndWriteNothing)
         { "size 10 10\ntext 0 0 0 #FFFFFF \"a\"\n", "text height 0 is out of range" },
         { Utf8(u8"size 10 10\ntext 0 0 8 #FFFFFF \"\U0001F600\"\n"), "code page lacks" },
         { "size 10 10\ndigits 0 0 0 #FFFFFF\n", "cell size" },
+        { "size 10 10\npolygon #FFFFFF 1,1 5,5\n", "polygon: takes at least 4 arguments, not 3" },
+        { "size 10 10\nblob #FFFFFF 1,1 5,5 3\n", "point 4 \"3\" is not X,Y" },
+        { "size 10 10\ncurve 2 #FFFFFF 1,1 5,x\n", "\"x\" is not a number" },
+        { "size 10 10\nellipse 5 5 0 2 #FFFFFF\n", "both radii" },
+        { "size 10 10\nfade 0 0 5 5 1 2\n", "between 0 and 1" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
