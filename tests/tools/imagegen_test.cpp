@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kImagegen = VALNERIA_IMAGEGEN_TOOL;
-const fs::path kDescriptions = fs::path(VALNERIA_SOURCE_DIR) / "assets/images/sys";
-const fs::path kGenerated = fs::path(VALNERIA_BUILD_DIR) / "gen/sys";
+const fs::path kDescriptions = fs::path(VALNERIA_SOURCE_DIR) / "assets/images";
+const fs::path kGeneratedRoot = fs::path(VALNERIA_BUILD_DIR) / "gen";
+const fs::path kGenerated = kGeneratedRoot / "sys";
 
 // Descriptions are UTF-8, while plain literals here are CP932.
 std::string Utf8(const char8_t* text)
@@ -412,14 +413,16 @@ TEST(ImagegenDemoImages, EveryDescriptionIsDrawnAndPacked)
         manifests.append(m.begin(), m.end());
     }
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(kDescriptions)) {
-        const std::string member = entry.path().stem().string();
-        SCOPED_TRACE(member);
-        EXPECT_TRUE(fs::exists(kGenerated / member));
-        EXPECT_NE(manifests.find("\nsys/" + member + "  sys/" + member + "\n"), std::string::npos);
-        ++count;
+    for (const char* folder : { "sys", "chara", "event", "mask" }) {
+        for (const auto& entry : fs::directory_iterator(kDescriptions / folder)) {
+            const std::string member = std::string(folder) + "/" + entry.path().stem().string();
+            SCOPED_TRACE(member);
+            EXPECT_TRUE(fs::exists(kGeneratedRoot / member));
+            EXPECT_NE(manifests.find("\n" + member + "  " + member + "\n"), std::string::npos);
+            ++count;
+        }
     }
-    EXPECT_GE(count, 51);
+    EXPECT_GE(count, 88);
 }
 
 } // namespace
