@@ -66,6 +66,23 @@ uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+// A texel and the colour it should have, 0xRRGGBBAA, each channel within 1.
+struct TexelCase {
+    int x, y;
+    uint32_t rgba;
+};
+
+template <size_t N> void ExpectTexels(const Image& image, const TexelCase (&cases)[N])
+{
+    for (const TexelCase& c : cases) {
+        const uint32_t got = image.At(c.x, c.y);
+        for (int shift = 0; shift < 32; shift += 8) {
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
+                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
+        }
+    }
+}
+
 class ImagegenRun : public ::testing::Test {
 protected:
     // Draws the description into out (by its extension); the tool's exit code.
@@ -99,11 +116,7 @@ TEST_F(ImagegenRun, ShapesPaintTheirColoursWhereTheDescriptionPutsThem)
                                 "circle 16 24 6 #FFFF00\n");
     ASSERT_EQ(image.width, 64);
     ASSERT_EQ(image.height, 32);
-    struct Case {
-        int x, y;
-        uint32_t rgba;
-    };
-    const Case cases[] = {
+    const TexelCase cases[] = {
         { 0, 0, 0xFF0000FF }, // opaque rectangle replaces the fill
         { 7, 7, 0xFF0000FF }, { 8, 8, 0x102030FF }, // just outside it
         { 12, 4, 0x889098FF }, // half-white over the fill: (fill + white) / 2
@@ -115,13 +128,7 @@ TEST_F(ImagegenRun, ShapesPaintTheirColoursWhereTheDescriptionPutsThem)
         { 16, 24, 0xFFFF00FF }, // circle centre
         { 16, 31, 0x102030FF }, // below the circle
     };
-    for (const Case& c : cases) {
-        const uint32_t got = image.At(c.x, c.y);
-        for (int shift = 0; shift < 32; shift += 8) {
-            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
-                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
-        }
-    }
+    ExpectTexels(image, cases);
 }
 
 TEST_F(ImagegenRun, PathsFillAndStrokeWhereTheirPointsLead)
@@ -134,11 +141,7 @@ TEST_F(ImagegenRun, PathsFillAndStrokeWhereTheirPointsLead)
                                 "blob #FFFFFF 70,20* 80,20* 80,30* 70,30*\n"
                                 "ellipse 48 48 12 3 #00FF00 angle=90\n"
                                 "curve 8 #FFFF00 4,40 28,40 width2=0\n");
-    struct Case {
-        int x, y;
-        uint32_t rgba;
-    };
-    const Case cases[] = {
+    const TexelCase cases[] = {
         { 14, 14, 0xFF0000FF }, // polygon inside
         { 5, 14, 0x0000FFFF }, // its border band, inside the outline
         { 2, 14, 0x000000FF }, // outside
@@ -150,13 +153,7 @@ TEST_F(ImagegenRun, PathsFillAndStrokeWhereTheirPointsLead)
         { 6, 37, 0xFFFF00FF }, // the stroke is wide at its start
         { 26, 37, 0x000000FF }, // and thin at its end
     };
-    for (const Case& c : cases) {
-        const uint32_t got = image.At(c.x, c.y);
-        for (int shift = 0; shift < 32; shift += 8) {
-            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
-                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
-        }
-    }
+    ExpectTexels(image, cases);
 }
 
 TEST_F(ImagegenRun, FadeScalesTheAlphaAlongItsRectangle)
