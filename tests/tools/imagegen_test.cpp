@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kImagegen = VALNERIA_IMAGEGEN_TOOL;
-const fs::path kDescriptions = fs::path(VALNERIA_SOURCE_DIR) / "assets/images/sys";
-const fs::path kGenerated = fs::path(VALNERIA_BUILD_DIR) / "gen/sys";
+const fs::path kDescriptions = fs::path(VALNERIA_SOURCE_DIR) / "assets/images";
+const fs::path kGeneratedRoot = fs::path(VALNERIA_BUILD_DIR) / "gen";
+const fs::path kGenerated = kGeneratedRoot / "sys";
 
 // Descriptions are UTF-8, while plain literals here are CP932.
 std::string Utf8(const char8_t* text)
@@ -65,6 +66,23 @@ uint32_t Le32(const std::vector<unsigned char>& b, size_t at)
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+// A texel and the colour it should have, 0xRRGGBBAA, each channel within 1.
+struct TexelCase {
+    int x, y;
+    uint32_t rgba;
+};
+
+template <size_t N> void ExpectTexels(const Image& image, const TexelCase (&cases)[N])
+{
+    for (const TexelCase& c : cases) {
+        const uint32_t got = image.At(c.x, c.y);
+        for (int shift = 0; shift < 32; shift += 8) {
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
+                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
+        }
+    }
+}
+
 class ImagegenRun : public ::testing::Test {
 protected:
     // Draws the description into out (by its extension); the tool's exit code.
@@ -98,11 +116,7 @@ TEST_F(ImagegenRun, ShapesPaintTheirColoursWhereTheDescriptionPutsThem)
                                 "circle 16 24 6 #FFFF00\n");
     ASSERT_EQ(image.width, 64);
     ASSERT_EQ(image.height, 32);
-    struct Case {
-        int x, y;
-        uint32_t rgba;
-    };
-    const Case cases[] = {
+    const TexelCase cases[] = {
         { 0, 0, 0xFF0000FF }, // opaque rectangle replaces the fill
         { 7, 7, 0xFF0000FF }, { 8, 8, 0x102030FF }, // just outside it
         { 12, 4, 0x889098FF }, // half-white over the fill: (fill + white) / 2
@@ -114,13 +128,42 @@ TEST_F(ImagegenRun, ShapesPaintTheirColoursWhereTheDescriptionPutsThem)
         { 16, 24, 0xFFFF00FF }, // circle centre
         { 16, 31, 0x102030FF }, // below the circle
     };
-    for (const Case& c : cases) {
-        const uint32_t got = image.At(c.x, c.y);
-        for (int shift = 0; shift < 32; shift += 8) {
-            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.rgba >> shift & 0xFF), 1)
-                << "at (" << c.x << ", " << c.y << "): " << std::hex << got;
-        }
-    }
+    ExpectTexels(image, cases);
+}
+
+TEST_F(ImagegenRun, PathsFillAndStrokeWhereTheirPointsLead)
+{
+    const Image image = DrawPng("size 96 64\n"
+                                "fill #000000\n"
+                                "polygon #FF0000 4,4 24,4 24,24 4,24 border=3 edge=#0000FF\n"
+                                "polygon #FFFFFF 30,20 40,20 40,30 30,30\n"
+                                "blob #FFFFFF 50,20 60,20 60,30 50,30\n"
+                                "blob #FFFFFF 70,20* 80,20* 80,30* 70,30*\n"
+                                "ellipse 48 48 12 3 #00FF00 angle=90\n"
+                                "curve 8 #FFFF00 4,40 28,40 width2=0\n");
+    const TexelCase cases[] = {
+        { 14, 14, 0xFF0000FF }, // polygon inside
+        { 5, 14, 0x0000FFFF }, // its border band, inside the outline
+        { 2, 14, 0x000000FF }, // outside
+        { 35, 19, 0x000000FF }, // a straight edge stays on its line
+        { 55, 19, 0xFFFFFFFF }, // the smooth curve through the same corners bulges out
+        { 75, 19, 0x000000FF }, // corners keep the blob's edges straight
+        { 48, 58, 0x00FF00FF }, // the ellipse turned upright: 12 down from the centre
+        { 53, 48, 0x000000FF }, // but only 3 across
+        { 6, 37, 0xFFFF00FF }, // the stroke is wide at its start
+        { 26, 37, 0x000000FF }, // and thin at its end
+    };
+    ExpectTexels(image, cases);
+}
+
+TEST_F(ImagegenRun, FadeScalesTheAlphaAlongItsRectangle)
+{
+    const Image image = DrawPng("size 16 20\nfill #FFFFFF\nfade 0 10 16 10 1 0\nfade 8 0 8 10 0 0\n");
+    EXPECT_EQ(image.Alpha(0, 0), 255); // outside both
+    EXPECT_EQ(image.Alpha(12, 4), 0); // factor 0
+    EXPECT_EQ(image.Alpha(0, 10), 242); // first row of the ramp: 1 - 0.5 / 10
+    EXPECT_EQ(image.Alpha(0, 19), 13); // last row: 0.5 / 10
+    EXPECT_EQ(image.At(0, 19) & 0xFFFFFF00u, 0xFFFFFF00u); // colour kept
 }
 
 TEST_F(ImagegenRun, GlowsFadeFromTheCentreAndLeaveTheRestClear)
@@ -314,6 +357,11 @@ TEST_F(ImagegenRun, BadDescriptionsFailWithTheLineAndWriteNothing)
         { "size 10 10\nnoise 1 20 #000000 #FFFFFF\n", "noise cells" },
         { "size 10 10\nnoise 1 2 #000000 #FFFFFF octaves=9\n", "octaves" },
         { "size 10 10\nnoise 1 2 #000000 #FFFFFF x=5 w=8\n", "inside the picture" },
+        { "size 10 10\npolygon #FFFFFF 1,1 5,5\n", "polygon: takes at least 4 arguments, not 3" },
+        { "size 10 10\nblob #FFFFFF 1,1 5,5 3\n", "point 4 \"3\" is not X,Y" },
+        { "size 10 10\ncurve 2 #FFFFFF 1,1 5,x\n", "\"x\" is not a number" },
+        { "size 10 10\nellipse 5 5 0 2 #FFFFFF\n", "both radii" },
+        { "size 10 10\nfade 0 0 5 5 1 2\n", "between 0 and 1" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
@@ -398,14 +446,16 @@ TEST(ImagegenDemoImages, EveryDescriptionIsDrawnAndPacked)
         manifests.append(m.begin(), m.end());
     }
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(kDescriptions)) {
-        const std::string member = entry.path().stem().string();
-        SCOPED_TRACE(member);
-        EXPECT_TRUE(fs::exists(kGenerated / member));
-        EXPECT_NE(manifests.find("\nsys/" + member + "  sys/" + member + "\n"), std::string::npos);
-        ++count;
+    for (const char* folder : { "sys", "chara", "event", "mask" }) {
+        for (const auto& entry : fs::directory_iterator(kDescriptions / folder)) {
+            const std::string member = std::string(folder) + "/" + entry.path().stem().string();
+            SCOPED_TRACE(member);
+            EXPECT_TRUE(fs::exists(kGeneratedRoot / member));
+            EXPECT_NE(manifests.find("\n" + member + "  " + member + "\n"), std::string::npos);
+            ++count;
+        }
     }
-    EXPECT_GE(count, 51);
+    EXPECT_GE(count, 88);
 }
 
 } // namespace

@@ -45,6 +45,13 @@ void Canvas::Blend(int x, int y, const Rgba& colour, float coverage)
     d.a = a;
 }
 
+void Canvas::ScaleAlpha(int x, int y, float factor)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    texels_[Index(x, y)].a *= std::clamp(factor, 0.0f, 1.0f);
+}
+
 std::vector<uint8_t> Canvas::ToRgba8() const
 {
     std::vector<uint8_t> bytes;

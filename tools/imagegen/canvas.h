@@ -30,6 +30,8 @@ public:
     // Paints colour over the texel with the given coverage (0 to 1), source over
     // destination; texels outside the canvas are ignored.
     void Blend(int x, int y, const Rgba& colour, float coverage);
+    // Multiplies the texel's alpha by factor (0 to 1); texels outside are ignored.
+    void ScaleAlpha(int x, int y, float factor);
 
     // 8-bit R, G, B, A per texel, rounded.
     std::vector<uint8_t> ToRgba8() const;

@@ -1,5 +1,6 @@
 #include "painter.h"
 
+#include "paths.h"
 #include "shapes.h"
 #include "text_painter.h"
 
@@ -17,7 +18,7 @@ using Handler = std::function<void(StatementArgs&, Context&)>;
 
 struct Verb {
     const char* name;
-    size_t argCount;
+    ArgCount argCount;
     std::vector<std::string> options;
     Handler paint;
 };
@@ -72,6 +73,47 @@ void PaintDigitsStatement(StatementArgs& a, Context& c)
     std::string error;
     if (a.Finish(&error) && !c.text.PaintDigits(c.canvas, x, y, cell, style, &error))
         a.Fail(error);
+}
+
+// The points from argument `first` on.
+std::vector<PathPoint> ReadPoints(StatementArgs& a, size_t first)
+{
+    std::vector<PathPoint> points;
+    for (size_t i = first; i < a.Count(); ++i) {
+        const PointWord w = a.PointAt(i);
+        points.push_back({ { w.x, w.y }, w.marked });
+    }
+    return points;
+}
+
+std::vector<Point> Corners(const std::vector<PathPoint>& points)
+{
+    std::vector<Point> out;
+    for (const PathPoint& p : points)
+        out.push_back(p.at);
+    return out;
+}
+
+const std::vector<std::string> kOutlineOptions = { "edge", "border" };
+
+OutlineStyle ReadOutline(StatementArgs& a, const Rgba& fill)
+{
+    OutlineStyle style;
+    style.fill = fill;
+    style.border = a.NumberOption("border", 0);
+    style.edge = a.ColourOption("edge", Rgba { 0, 0, 0, 1 });
+    if (style.border < 0)
+        a.Fail("border must not be negative");
+    return style;
+}
+
+void PaintFadeStatement(StatementArgs& a, Context& c)
+{
+    const float from = a.Number(4), to = a.Number(5);
+    if (from < 0 || from > 1 || to < 0 || to > 1)
+        a.Fail("the fade's factors must lie between 0 and 1");
+    else
+        FadeAlpha(c.canvas, a.Number(0), a.Number(1), a.Number(2), a.Number(3), from, to, Horizontal(a));
 }
 
 std::vector<std::string> WithOptions(std::vector<std::string> options, const std::vector<std::string>& more)
@@ -163,6 +205,37 @@ const std::vector<Verb>& Verbs()
                     PaintStars(c.canvas, static_cast<uint32_t>(seed), count, a.Number(2), a.Number(3),
                         a.Number(4), a.Number(5), a.Number(6), a.Number(7), a.Colour(8));
             } },
+        { "polygon", { 4, true }, kOutlineOptions,
+            [](StatementArgs& a, Context& c) {
+                PaintPolygon(c.canvas, Corners(ReadPoints(a, 1)), ReadOutline(a, a.Colour(0)));
+            } },
+        { "blob", { 4, true }, kOutlineOptions,
+            [](StatementArgs& a, Context& c) {
+                PaintPolygon(c.canvas, SmoothClosed(ReadPoints(a, 1)), ReadOutline(a, a.Colour(0)));
+            } },
+        { "ellipse", 5, WithOptions(kOutlineOptions, { "angle" }),
+            [](StatementArgs& a, Context& c) {
+                const float rx = a.Number(2), ry = a.Number(3);
+                if (rx <= 0 || ry <= 0)
+                    a.Fail("both radii must be above 0");
+                else
+                    PaintPolygon(c.canvas,
+                        EllipseOutline({ a.Number(0), a.Number(1) }, rx, ry, a.NumberOption("angle", 0)),
+                        ReadOutline(a, a.Colour(4)));
+            } },
+        { "curve", { 4, true }, { "width2", "smooth" },
+            [](StatementArgs& a, Context& c) {
+                const float width = a.Number(0);
+                const float width2 = a.NumberOption("width2", width);
+                const std::vector<PathPoint> points = ReadPoints(a, 2);
+                const bool smooth = a.ChoiceOption("smooth", { "1", "0" }) == "1";
+                if (width < 0 || width2 < 0)
+                    a.Fail("widths must not be negative");
+                else
+                    PaintStroke(
+                        c.canvas, smooth ? SmoothOpen(points) : Corners(points), width, width2, a.Colour(1));
+            } },
+        { "fade", 6, { "dir" }, PaintFadeStatement },
         { "text", 5, kTextOptions, PaintTextStatement },
         { "digits", 4, WithOptions(kTextOptions, { "height" }), PaintDigitsStatement },
     };

@@ -1,23 +1,13 @@
 #include "shapes.h"
 
+#include "shape_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace imagegen {
 namespace {
-
-struct Box {
-    int x0, y0, x1, y1; // texels x0 <= x < x1, y0 <= y < y1
-};
-
-Box Bounds(const Canvas& canvas, float left, float top, float right, float bottom)
-{
-    return { std::max(0, static_cast<int>(std::floor(left)) - 1),
-        std::max(0, static_cast<int>(std::floor(top)) - 1),
-        std::min(canvas.width(), static_cast<int>(std::ceil(right)) + 1),
-        std::min(canvas.height(), static_cast<int>(std::ceil(bottom)) + 1) };
-}
 
 // Calls shade(texel centre) for each texel of the box; shade gives the colour to paint
 // and its coverage.
@@ -32,46 +22,12 @@ template <class Shade> void PaintBox(Canvas& canvas, const Box& box, Shade shade
     }
 }
 
-float Coverage(float distance)
-{
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
-
-float Length(float x, float y)
-{
-    return std::sqrt(x * x + y * y);
-}
-
-float Dot(Point a, Point b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-Point Minus(Point a, Point b)
-{
-    return { a.x - b.x, a.y - b.y };
-}
-
 // Signed distance from p to a rounded box of half size (hx, hy) centred at the origin.
 float RoundedBoxDistance(Point p, float hx, float hy, float radius)
 {
     const float qx = std::abs(p.x) - hx + radius;
     const float qy = std::abs(p.y) - hy + radius;
     return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-float SegmentDistance(Point p, Point a, Point b)
-{
-    const Point pa = Minus(p, a);
-    const Point ba = Minus(b, a);
-    const float len2 = Dot(ba, ba);
-    const float h = len2 > 0 ? std::clamp(Dot(pa, ba) / len2, 0.0f, 1.0f) : 0.0f;
-    return Length(pa.x - ba.x * h, pa.y - ba.y * h);
-}
-
-float Cross(Point a, Point b)
-{
-    return a.x * b.y - a.y * b.x;
 }
 
 float TriangleDistance(Point p, Point a, Point b, Point c)
@@ -172,6 +128,20 @@ void PaintTriangle(Canvas& canvas, Point a, Point b, Point c, const Rgba& colour
             *out = colour;
             return Coverage(TriangleDistance(p, a, b, c));
         });
+}
+
+void FadeAlpha(Canvas& canvas, float x, float y, float w, float h, float from, float to, bool horizontal)
+{
+    // Texel t is inside when its centre t + 0.5 lies in [start, start + size).
+    const auto first = [](float start) { return static_cast<int>(std::ceil(start - 0.5f)); };
+    const int x0 = std::max(0, first(x)), x1 = std::min(canvas.width(), first(x + w));
+    const int y0 = std::max(0, first(y)), y1 = std::min(canvas.height(), first(y + h));
+    for (int ty = y0; ty < y1; ++ty) {
+        for (int tx = x0; tx < x1; ++tx) {
+            const float t = horizontal ? (tx + 0.5f - x) / w : (ty + 0.5f - y) / h;
+            canvas.ScaleAlpha(tx, ty, from + (to - from) * t);
+        }
+    }
 }
 
 void PaintStars(Canvas& canvas, uint32_t seed, int count, float x, float y, float w, float h, float rmin,

@@ -32,6 +32,9 @@ void PaintGlow(Canvas& canvas, Point centre, float rx, float ry, const Rgba& col
 // A line of the given width with round ends.
 void PaintLine(Canvas& canvas, Point a, Point b, float width, const Rgba& colour);
 void PaintTriangle(Canvas& canvas, Point a, Point b, Point c, const Rgba& colour);
+// Multiplies the alpha of the texels whose centres lie in the rectangle by a factor
+// running from `from` (top, or left when horizontal) to `to`.
+void FadeAlpha(Canvas& canvas, float x, float y, float w, float h, float from, float to, bool horizontal);
 // count glows of radius rmin to rmax at places in the rectangle drawn from a generator
 // seeded with seed, each at a random part of the colour's alpha from 40 % up.
 void PaintStars(Canvas& canvas, uint32_t seed, int count, float x, float y, float w, float h, float rmin,

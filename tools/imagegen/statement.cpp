@@ -103,12 +103,13 @@ bool ParseStatements(const std::string& text, std::vector<Statement>* out, std::
 }
 
 StatementArgs::StatementArgs(
-    const Statement& statement, size_t argCount, std::vector<std::string> optionNames)
+    const Statement& statement, ArgCount argCount, std::vector<std::string> optionNames)
     : statement_(statement)
 {
-    if (statement.args.size() != argCount) {
-        Fail(
-            "takes " + std::to_string(argCount) + " arguments, not " + std::to_string(statement.args.size()));
+    const size_t given = statement.args.size();
+    if (argCount.orMore ? given < argCount.count : given != argCount.count) {
+        Fail("takes " + std::string(argCount.orMore ? "at least " : "") + std::to_string(argCount.count)
+            + " arguments, not " + std::to_string(given));
         return;
     }
     for (const auto& [name, value] : statement.options) {
@@ -197,6 +198,27 @@ Rgba StatementArgs::Colour(size_t i)
 const std::string& StatementArgs::Text(size_t i)
 {
     return i < statement_.args.size() ? statement_.args[i] : kEmpty;
+}
+
+PointWord StatementArgs::PointAt(size_t i)
+{
+    if (i >= statement_.args.size())
+        return {};
+    std::string word = statement_.args[i];
+    PointWord point;
+    if (!word.empty() && word.back() == '*') {
+        point.marked = true;
+        word.pop_back();
+    }
+    const size_t comma = word.find(',');
+    const std::string what = "point " + std::to_string(i + 1);
+    if (comma == std::string::npos) {
+        Fail(what + " \"" + statement_.args[i] + "\" is not X,Y");
+        return {};
+    }
+    point.x = ParseNumber(word.substr(0, comma), what);
+    point.y = ParseNumber(word.substr(comma + 1), what);
+    return point;
 }
 
 const std::string* StatementArgs::OptionValue(const std::string& option) const

@@ -22,17 +22,38 @@ struct Statement {
 // on an unclosed quote.
 bool ParseStatements(const std::string& text, std::vector<Statement>* out, std::string* error);
 
+// A point argument, written "X,Y"; "X,Y*" marks it.
+struct PointWord {
+    float x = 0, y = 0;
+    bool marked = false;
+};
+
+// How many positional arguments a statement takes: exactly `count`, or at least
+// `count` when `orMore` is set.
+struct ArgCount {
+    constexpr ArgCount(size_t n, bool atLeast = false)
+        : count(n)
+        , orMore(atLeast)
+    {
+    }
+    size_t count;
+    bool orMore;
+};
+
 // Typed access to one statement's words. Every accessor records the first problem it
 // meets and returns a harmless value; Finish reports it, together with a wrong number of
 // arguments or an option the statement does not take.
 class StatementArgs {
 public:
-    StatementArgs(const Statement& statement, size_t argCount, std::vector<std::string> optionNames);
+    StatementArgs(const Statement& statement, ArgCount argCount, std::vector<std::string> optionNames);
+
+    size_t Count() const { return statement_.args.size(); }
 
     float Number(size_t i);
     int Integer(size_t i);
     Rgba Colour(size_t i);
     const std::string& Text(size_t i);
+    PointWord PointAt(size_t i);
 
     bool Has(const std::string& option) const;
     float NumberOption(const std::string& option, float fallback);
