@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -80,19 +81,27 @@ void PushOutOfWalls(cChara& c, const cBase& map)
     }
 }
 
-void PushApart(cChara& a, const cChara& b)
+// i pushed out of j along x and z; the reference points of the characters' half-radius
+// spheres, by list position, are kept as they move (i's is taken again after a push).
+void PushApart(ObjectList& charas, std::vector<dx::Vec3>& points, std::size_t i, std::size_t j)
 {
-    if (a.dead || b.dead)
+    cChara& a = CharaOf(charas[i]);
+    const cChara& b = CharaOf(charas[j]);
+    const cSphere& sa = a.spheres[kInnerSphere];
+    const cSphere& sb = b.spheres[kInnerSphere];
+    // Unregistered spheres meet nothing (IntersectSpheres).
+    if (a.dead || b.dead || !sa.registration || !sb.registration
+        || !IntersectSpheresAt(points[i], sa.height, points[j], sb.height, nullptr, nullptr))
         return;
     float depth = 0.0f;
     dx::Vec4 direction;
-    if (!IntersectSpheres(a.spheres[kInnerSphere], b.spheres[kInnerSphere], &depth, &direction))
-        return;
+    IntersectSpheresAt(points[i], sa.height, points[j], sb.height, &depth, &direction);
     a.position.x += direction.x * depth;
     a.position.z += direction.z * depth;
     a.UpdateWorldMatrix();
     a.obb.work2 = a.world;
     a.obb.UpdateWorld();
+    points[i] = ReferencePoint(sa);
 }
 
 void TestAttack(cChara& attacker, cChara& target)
@@ -187,10 +196,13 @@ void CheckCharaVsMaps(ObjectList& maps, ObjectList& charas)
 
 void CheckCharaVsCharas(ObjectList& charas)
 {
+    std::vector<dx::Vec3> points(charas.size());
+    for (std::size_t k = 0; k < charas.size(); ++k)
+        points[k] = ReferencePoint(CharaOf(charas[k]).spheres[kInnerSphere]);
     for (std::size_t i = 0; i < charas.size(); ++i)
         for (std::size_t j = 0; j < charas.size(); ++j)
             if (i != j)
-                PushApart(CharaOf(charas[i]), CharaOf(charas[j]));
+                PushApart(charas, points, i, j);
 }
 
 void CheckAttackHits(ObjectList& charas)
