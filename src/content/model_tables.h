@@ -59,6 +59,22 @@ constexpr int ModelTableRows(std::int32_t tableChoice)
     }
 }
 
+// "character model", "stage model" or "weapon model": the table a choice selects, for
+// messages; null for a choice without a table.
+constexpr const char* ModelTableName(std::int32_t tableChoice)
+{
+    switch (tableChoice) {
+    case kTableChoiceChara:
+        return "character model";
+    case kTableChoiceStage:
+        return "stage model";
+    case kTableChoiceWeapon:
+        return "weapon model";
+    default:
+        return nullptr;
+    }
+}
+
 // Whether index names a row of the table the choice selects.
 constexpr bool IsModelTableRow(std::int32_t tableChoice, std::int32_t index)
 {

@@ -33,6 +33,13 @@ bool IntersectRayMesh(cPlane& plane, const dx::Vec4& origin, const dx::Vec4& dir
 // not registered.
 bool IntersectSpheres(const cSphere& a, const cSphere& b, float* depth, dx::Vec4* direction);
 
+// The sphere's reference point: (1, 1, 1) of its local space carried by its world matrix.
+dx::Vec3 ReferencePoint(const cSphere& sphere);
+
+// IntersectSpheres of two registered spheres given by their reference points and radii.
+bool IntersectSpheresAt(
+    const dx::Vec3& pa, float ra, const dx::Vec3& pb, float rb, float* depth, dx::Vec4* direction);
+
 // Distance from a point to the box (0 inside); an axis whose half extent is 0 or less adds
 // nothing.
 float DistancePointObb(const cObb& box, const dx::Vec4& point);

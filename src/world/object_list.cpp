@@ -22,3 +22,9 @@ void ClearItemList(ObjectList& list)
 {
     ClearOwning(list, kObjectPlayerOrCoin);
 }
+
+cOt* GetListObject(const ObjectList& list, std::int32_t n)
+{
+    const auto index = static_cast<std::uint32_t>(n);
+    return index < list.size() ? list[index].object : nullptr;
+}

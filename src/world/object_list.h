@@ -28,3 +28,6 @@ using ObjectList = std::vector<ObjectListEntry>;
 // item lists. Entries of other types are removed without deleting their objects.
 void ClearObjectList(ObjectList& list);
 void ClearItemList(ObjectList& list);
+
+// The object of entry n; null when n, taken as unsigned, is not below the entry count.
+cOt* GetListObject(const ObjectList& list, std::int32_t n);
