@@ -93,8 +93,24 @@ inline const char* StageFile(std::int32_t row)
     return kStageModelTable[row].file;
 }
 
+// The folder of a model file, with its slash: where the file's textures lie.
+inline std::string ModelFolder(const char* file)
+{
+    const std::string path(file);
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The stage every field test places, whichever stage row it names: a floor from -200 to 200 in
+// x and z walled in on all four sides (tests/world/fixtures/walled_floor.rig).
+inline Bytes FixtureStage()
+{
+    const Bytes rig = testsupport::readFile(
+        std::filesystem::path(VALNERIA_SOURCE_DIR) / "tests/world/fixtures/walled_floor.rig");
+    return worldtest::XFileOf(std::string(rig.begin(), rig.end()));
+}
+
 // The members every field test archive holds: the effects and textures the world uses, the
-// demo models under the rows above, and the maps.
+// demo models (with their textures) under the rows above, the fixture stage, and the maps.
 inline std::vector<Member> FieldMembers(const std::vector<Member>& maps)
 {
     std::vector<Member> members { { kSkinnedMeshEffect, graphicstest::EffectFile("skinnedmesh.fx") } };
@@ -102,15 +118,19 @@ inline std::vector<Member> FieldMembers(const std::vector<Member>& maps)
              "sys/effhit2.png", "sys/effzan2.png", "sys/spark.bmp", "sys/levelup.png", "sys/sword.png",
              "sys/num25.png", "font/font19.png" })
         members.push_back({ texture, GameMember(texture) });
-    for (const std::int32_t row : { kPlayerRow, kTownPlayerRow, kVillagerRow, kPumpkinRow })
+    for (const std::int32_t row : { kPlayerRow, kTownPlayerRow, kVillagerRow, kPumpkinRow }) {
         members.push_back({ CharaFile(row), GameMember(CharaFile(row)) });
+        const std::string texture = ModelFolder(CharaFile(row)) + "body.png";
+        members.push_back({ texture, GameMember(texture) });
+    }
     members.push_back({ CharaFile(kRabbitRow), GameMember(CharaFile(kPumpkinRow)) });
     members.push_back({ CharaFile(kAngelRow), GameMember(CharaFile(kVillagerRow)) });
     members.push_back({ CharaFile(kBrokenRow), graphicstest::Bytes("not an X file") });
     members.push_back({ kWeaponModelTable[0].file, GameMember(kWeaponModelTable[0].file) });
-    members.push_back({ StageFile(kTownStage), GameMember(StageFile(kTownStage)) });
-    members.push_back({ StageFile(kFieldStage), GameMember(StageFile(kTownStage)) });
-    members.push_back({ "model/map/dan/fild1.x", GameMember(StageFile(kTownStage)) });
+    members.push_back({ "model/blade.png", GameMember("model/blade.png") });
+    const Bytes stage = FixtureStage();
+    for (const char* file : { StageFile(kTownStage), StageFile(kFieldStage), "model/map/dan/fild1.x" })
+        members.push_back({ file, stage });
     members.insert(members.end(), maps.begin(), maps.end());
     return members;
 }
