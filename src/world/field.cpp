@@ -17,9 +17,6 @@
 #include <optional>
 #include <string>
 
-const char* const kMapFolders[kMapFolderCount] = { "map/fild/", "map/fild2/", "map/dan/", "map/dan2/",
-    "map/dan3/", "map/dan4/", "map/dan5/", "map/dan6/", "map/fild3/" };
-
 namespace {
 
 constexpr float kSphereFraction = 0.7f; // spheres 1 and 2, the reduced heights

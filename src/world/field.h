@@ -26,10 +26,6 @@ struct SpawnListEntry {
 static_assert(sizeof(SpawnListEntry) == 8);
 
 inline constexpr int kMapFolderBytes = 260;
-inline constexpr int kMapFolderCount = 9;
-// The folders stage models can come from, by the index the map-folder command passes; stage
-// paths name the first one, which a field starts with.
-extern const char* const kMapFolders[kMapFolderCount];
 
 inline constexpr float kTriggerSphereRadius = 20.0f;
 
