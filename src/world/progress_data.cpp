@@ -1,5 +1,7 @@
 #include "world/progress_data.h"
 
+#include "graphics/camera.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,4 +28,32 @@ void ReadImage(std::span<const std::uint8_t, kProgressDataBytes> in, ProgressDat
         std::ranges::fill(camera.gapAfterFarPlane, 0);
     }
     std::ranges::fill(data.reservedTail, 0);
+}
+
+SavedCamera SaveCamera(const Camera& camera)
+{
+    SavedCamera saved;
+    saved.position = camera.position;
+    saved.rotation = camera.rotation;
+    saved.rotationMatrix = camera.rotationMatrix;
+    saved.eye = camera.eye;
+    saved.lookAt = camera.lookAt;
+    saved.up = camera.up;
+    saved.view = camera.view;
+    saved.projection = camera.projection;
+    saved.farPlane = camera.farPlane;
+    return saved;
+}
+
+void RestoreCamera(const SavedCamera& saved, Camera& camera)
+{
+    camera.position = saved.position;
+    camera.rotation = saved.rotation;
+    camera.rotationMatrix = saved.rotationMatrix;
+    camera.eye = saved.eye;
+    camera.lookAt = saved.lookAt;
+    camera.up = saved.up;
+    camera.view = saved.view;
+    camera.projection = saved.projection;
+    camera.farPlane = saved.farPlane;
 }
