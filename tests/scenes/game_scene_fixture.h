@@ -29,6 +29,14 @@ protected:
         Frame();
     }
 
+    // Frames without keys until `done` holds, at most `limit`; whether it holds.
+    template <class Predicate> bool Until(Predicate done, int limit = 600)
+    {
+        for (int n = 0; n < limit && !done(); ++n)
+            Frame();
+        return done();
+    }
+
     cGameScene* Game() const { return static_cast<cGameScene*>(GetTaskScene(game_)); }
     cFieldScene& Scene() const { return Game()->fieldScene; }
     cScenarioPlayer* Script(int slot = 0) const { return Scene().scripts.slots[slot].get(); }

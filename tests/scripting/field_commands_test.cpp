@@ -72,7 +72,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_LT(t.Scene().player->position.y, 5.0f) << "the field updated once";
                 EXPECT_EQ(t.Field().pendingPositionSet, 0);
             } },
-        { "LoadMap", u8"SetSceneWord 1\nSetSceneMode 1\nSetPointA 10 5 20\nLoadMap \"map/fight.dat\"\nWait 999",
+        { "LoadMap",
+            u8"SetSceneWord 1\nSetSceneMode 1\nSetPointA 10 5 20\nLoadMap \"map/fight.dat\"\nWait 999",
             Nothing,
             [](T& t) {
                 ASSERT_NE(t.Scene().player, nullptr);
@@ -105,7 +106,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_EQ(t.C(2)->moveTween.total, 20) << "5 frames a step";
                 EXPECT_FLOAT_EQ(t.C(2)->moveTween.end.z, 152.0f) << "2 units a step ahead (-z)";
             } },
-        { "CharaDash", u8"LoadMap \"map/stand.dat\"\nCharaDash 2 0\nWaitCharas\nAssign %0 = 1\nWait 999", Nothing,
+        { "CharaDash", u8"LoadMap \"map/stand.dat\"\nCharaDash 2 0\nWaitCharas\nAssign %0 = 1\nWait 999",
+            Nothing,
             [](T& t) {
                 // A dash of no frames would hold the character in its move, and the script
                 // waiting for it, for ever.
@@ -120,19 +122,22 @@ std::vector<FieldCase> Cases()
                 EXPECT_EQ(t.C(2)->moveTween.end.x, 60.0f);
                 EXPECT_FLOAT_EQ(T::Yaw(t.C(2)->turnTarget), 1.5707964f) << "turned toward -x";
             } },
-        { "CharaMoveTo", u8"LoadMap \"map/stand.dat\"\nCharaMoveTo 2 60 0 160 0\nWaitCharas\nAssign %0 = 1\nWait 999",
+        { "CharaMoveTo",
+            u8"LoadMap \"map/stand.dat\"\nCharaMoveTo 2 60 0 160 0\nWaitCharas\nAssign %0 = 1\nWait 999",
             Nothing,
             [](T& t) {
                 t.FramesUntil([&] { return t.Var(0) == 1; }, 60);
                 EXPECT_EQ(t.C(2)->state, kStateIdle);
                 EXPECT_EQ(t.C(2)->position.x, 60.0f) << "a move of no frames ends on its target";
             } },
-        { "CharaTurnTo", u8"LoadMap \"map/stand.dat\"\nCharaTurnTo 2 90 30\nCharaTurnTo 5 90 30\nWait 999", Nothing,
+        { "CharaTurnTo", u8"LoadMap \"map/stand.dat\"\nCharaTurnTo 2 90 30\nCharaTurnTo 5 90 30\nWait 999",
+            Nothing,
             [](T& t) {
                 EXPECT_FLOAT_EQ(T::Yaw(t.C(2)->turnTarget), 90 * 0.017453292f);
                 EXPECT_EQ(t.C(2)->turnFramesLeft, 30);
             } },
-        { "FieldTurnCommand", u8"LoadMap \"map/stand.dat\"\nFieldTurnCommand 0 2 20\nFieldTurnCommand 2 7 20\nWait 999",
+        { "FieldTurnCommand",
+            u8"LoadMap \"map/stand.dat\"\nFieldTurnCommand 0 2 20\nFieldTurnCommand 2 7 20\nWait 999",
             Nothing,
             [](T& t) {
                 EXPECT_FLOAT_EQ(std::fabs(T::Yaw(t.C(0)->turnTarget)), 3.1415927f) << "the player faces +z";
@@ -140,7 +145,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_LE(t.C(2)->turnFramesLeft, 0) << "no character 7";
             } },
         { "FieldTurnCommand2",
-            u8"LoadMap \"map/stand.dat\"\nSetCameraEye 300 40 88\nFieldTurnCommand2 1 15\nFieldTurnCommand2 9 15\nWait "
+            u8"LoadMap \"map/stand.dat\"\nSetCameraEye 300 40 88\nFieldTurnCommand2 1 15\nFieldTurnCommand2 "
+            u8"9 15\nWait "
             u8"999",
             Nothing,
             [](T& t) {
@@ -150,8 +156,8 @@ std::vector<FieldCase> Cases()
             } },
         { "CharaPlayMotion", u8"LoadMap \"map/stand.dat\"\nCharaPlayMotion 1 1 0.5\nWait 999", Nothing,
             [](T& t) { EXPECT_EQ(t.C(1)->state, kStatePlayMotion); } },
-        { "CharaPlayMotionOnce", u8"LoadMap \"map/stand.dat\"\nCharaPlayMotionOnce 1 1 0.5\nWait 999", Nothing,
-            [](T& t) { EXPECT_EQ(t.C(1)->state, kStatePlayMotionOnce); } },
+        { "CharaPlayMotionOnce", u8"LoadMap \"map/stand.dat\"\nCharaPlayMotionOnce 1 1 0.5\nWait 999",
+            Nothing, [](T& t) { EXPECT_EQ(t.C(1)->state, kStatePlayMotionOnce); } },
         { "CharaSetMotionEndRatio", u8"LoadMap \"map/stand.dat\"\nCharaSetMotionEndRatio 1 1 0.9\nWait 999",
             Nothing,
             [](T& t) {
@@ -186,7 +192,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_EQ(t.Field().mapList.size(), 1u) << "characters only";
                 t.Frames(3);
             } },
-        { "WaitCharas", u8"LoadMap \"map/stand.dat\"\nCharaDash 2 3\nWaitCharas\nAssign %0 = 1\nWait 999", Nothing,
+        { "WaitCharas", u8"LoadMap \"map/stand.dat\"\nCharaDash 2 3\nWaitCharas\nAssign %0 = 1\nWait 999",
+            Nothing,
             [](T& t) {
                 const int frames = t.FramesUntil([&] { return t.Var(0) == 1; }, 60);
                 EXPECT_GE(frames, 15) << "the dash lasts 15 frames";
@@ -194,7 +201,8 @@ std::vector<FieldCase> Cases()
                     EXPECT_EQ(static_cast<const cChara*>(e.object)->state, kStateIdle);
             } },
         { "GetObjectFlag",
-            u8"Assign %2 = 7\nSetPointA -120 5 -120\nLoadMap \"map/stand.dat\"\nGetObjectFlag %1 0\nGetObjectFlag %2 "
+            u8"Assign %2 = 7\nSetPointA -120 5 -120\nLoadMap \"map/stand.dat\"\nGetObjectFlag %1 "
+            u8"0\nGetObjectFlag %2 "
             u8"1\nWait 999",
             Nothing,
             [](T& t) {
@@ -211,7 +219,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_FLOAT_EQ(t.Scene().player->turnTarget.y, 1.5f);
                 EXPECT_EQ(t.Field().pendingRotationSet, 0) << "taken by the load";
             } },
-        { "GetPointAFlag", u8"SetPointA 1 5 3\nGetPointAFlag %1\nLoadMap \"map/stand.dat\"\nGetPointAFlag %2\nWait 999",
+        { "GetPointAFlag",
+            u8"SetPointA 1 5 3\nGetPointAFlag %1\nLoadMap \"map/stand.dat\"\nGetPointAFlag %2\nWait 999",
             Nothing,
             [](T& t) {
                 EXPECT_EQ(t.Var(1), 1);
@@ -236,7 +245,8 @@ std::vector<FieldCase> Cases()
             [](T& t) { EXPECT_EQ(t.Field().skipCharacters, 1); } },
         { "SetSceneFlagD", u8"SetSceneFlagD\nLoadMap \"map/stand.dat\"\nWait 999", Nothing,
             [](T& t) {
-                EXPECT_TRUE(t.Field().charaList.empty()) << "every character record left out, the player's too";
+                EXPECT_TRUE(t.Field().charaList.empty())
+                    << "every character record left out, the player's too";
                 EXPECT_EQ(t.Field().mapList.size(), 1u);
                 EXPECT_EQ(t.Field().skipCharacters, 0) << "once";
             } },
@@ -245,7 +255,8 @@ std::vector<FieldCase> Cases()
                 EXPECT_STREQ(t.Field().mapFolder, "map/dan3/");
                 EXPECT_EQ(t.Scene().skySprite.texture, t.Scene().skyTextures[0]) << "a dungeon's black sky";
             } },
-        { "SetMapFolder", u8"SetMapFolder 3\nSetFieldImage 2\nSetMapFolder 8\nSetMapFolder 9\nSetMapFolder -1\nWait 999",
+        { "SetMapFolder",
+            u8"SetMapFolder 3\nSetFieldImage 2\nSetMapFolder 8\nSetMapFolder 9\nSetMapFolder -1\nWait 999",
             Nothing,
             [](T& t) {
                 EXPECT_STREQ(t.Field().mapFolder, "map/fild3/");
@@ -272,8 +283,11 @@ std::vector<FieldCase> Cases()
                 EXPECT_EQ(status.sp, status.maxSp);
                 EXPECT_EQ(t.Scene().player->status.hp, status.maxHp) << "the player takes the values";
             } },
-        { "FieldProgressCommand", u8"FieldProgressCommand\nWait 999", [](T& t) { t.Progress().status.hp = 5; },
-            [](T& t) { EXPECT_EQ(t.Progress().status.hp, t.Progress().status.maxHp) << "without a map too"; } },
+        { "FieldProgressCommand", u8"FieldProgressCommand\nWait 999",
+            [](T& t) { t.Progress().status.hp = 5; },
+            [](T& t) {
+                EXPECT_EQ(t.Progress().status.hp, t.Progress().status.maxHp) << "without a map too";
+            } },
     };
 }
 
