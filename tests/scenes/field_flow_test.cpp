@@ -5,6 +5,7 @@
 #include "game_scene_fixture.h"
 #include "graphics/camera.h"
 #include "scenes/quest_select.h"
+#include "scenes/save_load.h"
 #include "world/geometry.h"
 #include "world/player.h"
 
@@ -141,12 +142,33 @@ TEST_F(FieldFlowTest, AScriptAskingForTheTitleEndsTheGameAndTheLogoFollows)
     EXPECT_EQ(TaskSlot(1).callback, &LogoTask);
 }
 
+TEST_F(FieldFlowTest, ScriptsOpenTheSaveScreenAndTheQuestBoardOfTheScenes)
+{
+    Scripts({ { "start", u8"OpenSaveLoad\nAssign %0 = 1\nOpenQuestSelect\nAssign %0 = 2\nWait 999" } });
+    StartGame();
+    Frame();
+    const auto* save = dynamic_cast<const cSaveLoad*>(Script()->saveScreen.get());
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->mode, cSaveLoad::kSaveMode);
+    ASSERT_TRUE(Until([save] { return save->state == 1; }));
+    Tap(kKeyX);
+    ASSERT_TRUE(Until([this] { return Var(0) == 1 && Script()->questSelect; }));
+    const auto* board = dynamic_cast<const cQuestSelect*>(Script()->questSelect.get());
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(Until([board] { return board->state == 1; }));
+    Tap(kKeyX);
+    ASSERT_TRUE(Until([this] { return Var(0) == 2; }));
+    EXPECT_EQ(Scene().state, kSceneIdle) << "cancelled";
+}
+
 // Choosing a quest: the talk ends, the screen fades to black, the quest's script starts, the
 // screen fades in, the start banner shows and the input unlocks when it has gone.
 TEST_F(FieldFlowTest, AQuestStartsWithAFadeItsScriptAndTheStartBanner)
 {
     StartTown();
+    Progress().data.equipmentLevels[0] = 2;
     ChooseQuest();
+    EXPECT_EQ(Hero()->status.skillLevel, 2) << "the player took the record's statistics at the choice";
     EXPECT_EQ(Scene().state, kSceneQuestLoad) << "state 4 ran in the frame of the choice";
     EXPECT_TRUE(GetFadeOverlay().IsBusy());
     EXPECT_EQ(Scene().fieldCamera.followDisabled, 1);
