@@ -25,7 +25,6 @@
 #include "scenes/game_scene.h"
 #include "scenes/scene_tasks.h"
 #include "ui/fade_overlay.h"
-#include "ui/system_message.h"
 #include "world/effect_list.h"
 #include "world/player.h"
 #include "world/progress_record.h"
@@ -109,8 +108,8 @@ public:
         context.graphics = &g_graphicsManager;
         context.screenWidth = 1280;
         context.screenHeight = 720;
+        // The frame shows no system message: only the fade overlay is set up.
         GetFadeOverlay().Setup();
-        GetSystemMessage()->Setup();
         GetProgressRecord().Reset();
         plat::CrtSrand(11);
         InitTasks();
@@ -126,10 +125,6 @@ public:
         if (GetTaskPool())
             ShutdownTasks();
         GetEffectList().Clear();
-        cSystemMessage* message = GetSystemMessage();
-        message->text.ReleaseGlyphs();
-        message->window.Release();
-        message->dim.Release();
         GetFadeOverlay().sprite.Release();
         GetSystemContext().graphics = nullptr;
         std::error_code error;

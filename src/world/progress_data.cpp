@@ -30,30 +30,32 @@ void ReadImage(std::span<const std::uint8_t, kProgressDataBytes> in, ProgressDat
     std::ranges::fill(data.reservedTail, 0);
 }
 
+namespace {
+
+// The fields a camera record and a saved camera share, in their order.
+template <class From, class To> void CopyCameraFields(const From& from, To& to)
+{
+    to.position = from.position;
+    to.rotation = from.rotation;
+    to.rotationMatrix = from.rotationMatrix;
+    to.eye = from.eye;
+    to.lookAt = from.lookAt;
+    to.up = from.up;
+    to.view = from.view;
+    to.projection = from.projection;
+    to.farPlane = from.farPlane;
+}
+
+} // namespace
+
 SavedCamera SaveCamera(const Camera& camera)
 {
     SavedCamera saved;
-    saved.position = camera.position;
-    saved.rotation = camera.rotation;
-    saved.rotationMatrix = camera.rotationMatrix;
-    saved.eye = camera.eye;
-    saved.lookAt = camera.lookAt;
-    saved.up = camera.up;
-    saved.view = camera.view;
-    saved.projection = camera.projection;
-    saved.farPlane = camera.farPlane;
+    CopyCameraFields(camera, saved);
     return saved;
 }
 
 void RestoreCamera(const SavedCamera& saved, Camera& camera)
 {
-    camera.position = saved.position;
-    camera.rotation = saved.rotation;
-    camera.rotationMatrix = saved.rotationMatrix;
-    camera.eye = saved.eye;
-    camera.lookAt = saved.lookAt;
-    camera.up = saved.up;
-    camera.view = saved.view;
-    camera.projection = saved.projection;
-    camera.farPlane = saved.farPlane;
+    CopyCameraFields(saved, camera);
 }

@@ -3,17 +3,11 @@
 // seeing nothing, a character hidden), so that the draw order around the 3D pass and an empty
 // or misplaced scene show.
 #include "../graphics/demo_data_fixture.h"
-#include "../scenes/title_fixture.h"
-#include "app/frame_loop.h"
 #include "assembler.h"
-#include "core/task.h"
-#include "gl_scene_fixture.h"
-#include "graphics/texture_manager.h"
+#include "gl_task_fixture.h"
 #include "platform/input/key_codes.h"
-#include "platform/os/crt_random.h"
 #include "scenes/game_scene.h"
 #include "scenes/scene_tasks.h"
-#include "ui/fade_overlay.h"
 #include "ui/system_message.h"
 #include "world/effect_list.h"
 #include "world/player.h"
@@ -39,7 +33,7 @@ constexpr Box kStatusWindow { 24, 24, 276, 100 };
 constexpr Box kMessageWindow { 256, 544, 1024, 688 };
 constexpr int kShowThrough = 48;
 
-class GlFieldScene : public GlScene {
+class GlFieldScene : public GlTaskScene {
 protected:
     // The game task with the script "start" over the built Data1.dat.
     void Start(std::u8string_view start)
@@ -53,15 +47,9 @@ protected:
         folder->write("data/Data2.dat",
             graphicstest::ArchiveBytes(
                 { { "script/start.bin", { script.bytes.begin(), script.bytes.end() } } }));
-        GetTextureManager().ResetHandles();
-        GetSystemContext().graphics = &gm();
-        GetSystemContext().screenWidth = 1280;
-        GetSystemContext().screenHeight = 720;
-        GetFadeOverlay().Setup();
+        StartTasks();
         GetSystemMessage()->Setup();
         GetProgressRecord().Reset();
-        plat::CrtSrand(7);
-        InitTasks();
         game_ = CreateTask(0, GameTask);
     }
 
@@ -74,16 +62,13 @@ protected:
         message->text.ReleaseGlyphs();
         message->window.Release();
         message->dim.Release();
-        GetFadeOverlay().sprite.Release();
-        GetSystemContext().graphics = nullptr;
-        scenetest::HoldKeys({});
-        GlScene::TearDown();
+        GlTaskScene::TearDown();
     }
 
     // One frame of the system update (the scene's task), then the render.
-    void Step(std::initializer_list<int> keys = {})
+    void Play(std::initializer_list<int> keys = {})
     {
-        UpdateSystem(scenetest::KeysDown(keys), plat::input::MouseState {}, plat::input::JoystickState {});
+        Step(keys);
         Render();
     }
 
@@ -159,7 +144,7 @@ TEST_F(GlFieldScene, TheTownShowsTheFieldBetweenTheSkyAndTheStatusWindow)
     Start(u8"SetFieldImage 1\nSetCameraEye 0 140 -250\nSetCameraRotation 0.45 0 0\nLoadMap \"map/town.dat\"\n"
           u8"Wait 9999");
     for (int f = 0; f < 60; ++f)
-        Step();
+        Play();
     ASSERT_NE(Scene().player, nullptr);
     ASSERT_EQ(Scene().field.charaList.size(), 9u);
     const std::vector<uint32_t> town = Frame();
@@ -183,11 +168,11 @@ TEST_F(GlFieldScene, AFightShowsTheMonstersEffectsAndTheWindowsOverTheField)
           u8"-318\nSetCharaPosition 2 8 1 -318\n"
           u8"ShowName \"ジャス\"\nShowMessage \"ここがラスター平原か。\\nまずは肩慣らしだ！\"\nWait 9999");
     for (int f = 0; f < 40; ++f)
-        Step();
+        Play();
     ASSERT_NE(Scene().player, nullptr);
     // The monsters come at the player, which swings at them.
     for (int f = 0; f < 60; ++f)
-        Step(f % 12 == 0 ? std::initializer_list<int> { plat::input::kKeyZ } : std::initializer_list<int> {});
+        Play(f % 12 == 0 ? std::initializer_list<int> { plat::input::kKeyZ } : std::initializer_list<int> {});
     ASSERT_FALSE(GetEffectList().Entries().empty()) << "no hits";
     const std::vector<uint32_t> fight = Frame();
     ExpectTheLayers(fight, { kStatusWindow, kMessageWindow });
