@@ -7,6 +7,7 @@
 #include "driver/child_process.h"
 #include "driver/conditions.h"
 #include "driver/game_run.h"
+#include "platform/d3dx/image_decode.h"
 #include "platform/input/key_codes.h"
 #include "scenes/field_scene.h"
 #include "scenes/title_scene.h"
@@ -285,6 +286,44 @@ TEST_F(WholeGameTest, TheBoardTheSaveScreenAndTheTitlesQuitQuestionCancelAndQuit
     quit.Choose(0); // はい
     quit.WaitUntil(ProgramEnded(), 600);
     EXPECT_EQ(Play(quit), 0) << log;
+}
+
+// The screenshots of the GL run, under the build folder.
+std::filesystem::path ScreenshotFolder()
+{
+    return std::filesystem::path(VALNERIA_BUILD_DIR) / "e2e-screenshots";
+}
+
+TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
+{
+    std::filesystem::remove_all(ScreenshotFolder());
+    std::filesystem::create_directories(ScreenshotFolder());
+    const auto shoot = [](ReplayRun& run, const std::string& name) {
+        run.Do("screenshot " + name, [name] { WriteScreenshot(ScreenshotFolder() / (name + ".png")); });
+    };
+    ReplayRun run;
+    NewGame(run);
+    shoot(run, "town");
+    OpenSaveScreen(run);
+    shoot(run, "save-screen");
+    run.Press(kKeyX);
+    run.AnswerUntil(TownFree());
+    StartQuestOne(run);
+    run.FightUntil(MonsterWithin(25.0f) && PlayerSwings());
+    shoot(run, "fight");
+    run.Press(kKeyEscape);
+    ASSERT_EQ(Play(run, Backend::Gl), 0) << log;
+
+    // Each is a whole frame with the scene in it, not a cleared or empty screen.
+    for (const char* name : { "town", "save-screen", "fight" }) {
+        SCOPED_TRACE(name);
+        const auto bytes = testsupport::readFile(ScreenshotFolder() / (std::string(name) + ".png"));
+        dx::Image image;
+        ASSERT_TRUE(dx::DecodeImage(bytes.data(), bytes.size(), &image));
+        EXPECT_EQ(image.width, 1280);
+        EXPECT_EQ(image.height, 720);
+        EXPECT_GT(std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size(), 1000u);
+    }
 }
 
 } // namespace

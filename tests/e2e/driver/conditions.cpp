@@ -143,6 +143,23 @@ Condition InScene(SceneKind kind)
         [kind] { return CurrentScene() == kind; } };
 }
 
+Condition PlayerSwings()
+{
+    return { "the player swings", [] {
+                const cFieldScene* field = Field();
+                return field && field->player && SwingsNow(*field->player);
+            } };
+}
+
+Condition MonsterWithin(float distance)
+{
+    return { "a monster is within " + std::to_string(static_cast<int>(distance)) + " of the player",
+        [distance] {
+            const cChara* monster = NearestMonster();
+            return monster && DistanceToPlayer(*monster) <= distance;
+        } };
+}
+
 Condition ProgramEnded()
 {
     return { "the program ends", [] { return false; } };

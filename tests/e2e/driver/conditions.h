@@ -42,6 +42,10 @@ Condition SlotFileWritten(int slot);
 Condition PlayerLevel(int level);
 // The scene running.
 Condition InScene(SceneKind kind);
+// The player swings its sword.
+Condition PlayerSwings();
+// A live monster stands within `distance` of the player.
+Condition MonsterWithin(float distance);
 // Never holds: the last step of a run that the program's own end finishes.
 Condition ProgramEnded();
 

@@ -262,6 +262,11 @@ float HeadingFromPlayer(const dx::Vec4& point)
     return field && field->player ? HeadingToward(field->player->position, point).y : 0.0f;
 }
 
+bool SwingsNow(const cChara& chara)
+{
+    return chara.state == kStateAttack || chara.state == kStateSwing2 || chara.state == kStateSwing3;
+}
+
 bool PlayerFaces(const cChara& chara, float tolerance)
 {
     const cFieldScene* field = Field();

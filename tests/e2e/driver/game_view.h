@@ -65,6 +65,8 @@ float DistanceToPlayer(const cChara& chara);
 float FlatDistance(const dx::Vec4& a, const dx::Vec4& b);
 // The heading (yaw) from the player toward a point; 0 without a player.
 float HeadingFromPlayer(const dx::Vec4& point);
+// The character is in one of the player's swings (or a monster's swing).
+bool SwingsNow(const cChara& chara);
 // The player's heading differs from the heading toward the character by at most `tolerance`.
 bool PlayerFaces(const cChara& chara, float tolerance);
 

@@ -47,11 +47,6 @@ constexpr float kDodgeDistance = 30.0f;
 // A retreat bends back toward the player's start by as much as it strays beyond this.
 constexpr float kRetreatRange = 200.0f;
 
-bool SwingsNow(const cChara& player)
-{
-    return player.state == kStateAttack || player.state == kStateSwing2 || player.state == kStateSwing3;
-}
-
 // The arrows away from a point, bent back toward where the player came into the stage the
 // farther it is from there, so that a retreat does not leave the stage.
 Keys AwayFrom(const cChara& player, const dx::Vec4& point)
