@@ -44,11 +44,6 @@ Condition TalkRunning(const std::string& name)
     return { "the talk \"" + name + "\" runs", [name] { return ScriptName(1) == name; } };
 }
 
-Condition NoTalk()
-{
-    return { "no talk runs", [] { return Field() && !Script(1); } };
-}
-
 Condition FlowState(int state)
 {
     return { "the quest flow is in state " + std::to_string(state), [state] {
@@ -81,17 +76,6 @@ Condition QuestFree()
                 return field && field->inQuest != 0 && field->state == kSceneIdle && !field->inputLocked
                     && field->player;
             } };
-}
-
-Condition TargetsLeft(int count)
-{
-    return { std::to_string(count) + " targets are left",
-        [count] { return Field() && GetProgressRecord().remainingTargets == count; } };
-}
-
-Condition MessageWaits()
-{
-    return { "a message waits for Z", [] { return MessageWaitsForZ(); } };
 }
 
 Condition MenuOpen()
@@ -129,18 +113,6 @@ Condition SlotFileWritten(int slot)
 {
     return { "the file of slot " + std::to_string(slot) + " is written",
         [slot] { return std::filesystem::is_regular_file(SlotFilePath(slot)); } };
-}
-
-Condition PlayerLevel(int level)
-{
-    return { "the player is at level " + std::to_string(level),
-        [level] { return GetProgressRecord().status.levelIndex + 1 == level; } };
-}
-
-Condition InScene(SceneKind kind)
-{
-    return { std::string("the ") + SceneName(kind) + " scene runs",
-        [kind] { return CurrentScene() == kind; } };
 }
 
 Condition PlayerSwings()

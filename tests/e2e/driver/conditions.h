@@ -11,10 +11,9 @@ namespace e2e {
 // The title's prompt waits for Z; the title's entries take Up, Down and Z.
 Condition TitlePrompt();
 Condition TitleMenu();
-// The main script is `name` (slot 0); a talk script `name` runs (slot 1); no talk runs.
+// The main script is `name` (slot 0); a talk script `name` runs (slot 1).
 Condition MainScript(const std::string& name);
 Condition TalkRunning(const std::string& name);
-Condition NoTalk();
 // The quest flow is in `state` (SceneFlowState).
 Condition FlowState(int state);
 // The field scene is in town (no quest).
@@ -24,10 +23,7 @@ Condition InTown();
 Condition TownFree();
 // In a quest with the input free.
 Condition QuestFree();
-// The target monsters left in the quest.
-Condition TargetsLeft(int count);
-// A message waits for Z; a menu takes keys.
-Condition MessageWaits();
+// A menu takes keys.
 Condition MenuOpen();
 // The board or the save screen is open and browsing.
 Condition BoardOpen();
@@ -38,10 +34,6 @@ Condition NoScreen();
 Condition SlotLoaded();
 // The file of the slot (1 to 50) exists under save/.
 Condition SlotFileWritten(int slot);
-// The player's level is `level` (1 is the first).
-Condition PlayerLevel(int level);
-// The scene running.
-Condition InScene(SceneKind kind);
 // The player swings its sword.
 Condition PlayerSwings();
 // A live monster stands within `distance` of the player.

@@ -1,6 +1,7 @@
 #include "game_run.h"
 
 #include "app/entry.h"
+#include "gl/gl_driver_leaks.h"
 #include "graphics/graphics_manager.h"
 #include "platform/input/input_system.h"
 #include "platform/os/local_time.h"
@@ -35,10 +36,14 @@ int RunGame(plat::input::KeySource& keys, Backend backend)
     setenv("VALNERIA_NONINTERACTIVE", "1", 1);
     const std::string lock = (std::filesystem::current_path() / "instance.lock").string();
     setenv("VALNERIA_LOCK_PATH", lock.c_str(), 1);
-    if (gl)
+    if (gl) {
         unsetenv("VALNERIA_GPU");
-    else
+        // The GL driver keeps allocations of its own; the runs on the recording backend
+        // check the game's leaks.
+        GL_DRIVER_LEAKS_BEGIN();
+    } else {
         setenv("VALNERIA_GPU", "recording", 1);
+    }
     plat::input::SetKeySource(&keys);
     const int result = WinMain();
     plat::input::SetKeySource(nullptr);

@@ -163,14 +163,6 @@ bool MessageWaitsForZ()
     return false;
 }
 
-bool MessageWindowOpen()
-{
-    for (int slot = 0; slot < ScriptHolder::kSlotCount; ++slot)
-        if (const cScenarioPlayer* script = Script(slot); script && script->messageWindow.visible)
-            return true;
-    return false;
-}
-
 cQuestSelect* Board()
 {
     for (int slot = 0; slot < ScriptHolder::kSlotCount; ++slot)

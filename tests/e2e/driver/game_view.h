@@ -39,8 +39,6 @@ bool MenuTakesKeys(const cSelectMenu& menu);
 // A script's message is typed out and waits for the confirm key, or a script's system
 // message waits for it.
 bool MessageWaitsForZ();
-// Any script's message window is on screen.
-bool MessageWindowOpen();
 
 // The quest board that a talk opened.
 cQuestSelect* Board();

@@ -15,16 +15,6 @@ Condition operator&&(const Condition& a, const Condition& b)
     return { a.what + " and " + b.what, [a, b] { return a.holds() && b.holds(); } };
 }
 
-Condition operator||(const Condition& a, const Condition& b)
-{
-    return { a.what + " or " + b.what, [a, b] { return a.holds() || b.holds(); } };
-}
-
-Condition operator!(const Condition& a)
-{
-    return { "not " + a.what, [a] { return !a.holds(); } };
-}
-
 ReplayRun& ReplayRun::Step(std::string what, std::function<Keys(const StepFrame&)> keys,
     std::function<bool(const StepFrame&)> done, int limit)
 {
@@ -38,14 +28,6 @@ ReplayRun& ReplayRun::Press(int key)
         "press key " + std::to_string(key),
         [key](const StepFrame& f) { return f.frame == 0 ? KeysOf({ key }) : Keys {}; },
         [](const StepFrame& f) { return f.frame >= 2; }, 2);
-}
-
-ReplayRun& ReplayRun::HoldUntil(std::initializer_list<int> keys, Condition until, int limit)
-{
-    const Keys held = KeysOf(keys);
-    return Step(
-        "hold keys until " + until.what, [held](const StepFrame&) { return held; },
-        [until](const StepFrame&) { return until.holds(); }, limit);
 }
 
 ReplayRun& ReplayRun::WaitUntil(Condition until, int limit)
@@ -135,8 +117,8 @@ void ReplayRun::NextFrame(Keys& out)
         previous_ = out;
         return;
     }
-    if (++framesSinceLastStep_ > framesAfterLastStep_)
-        Fail("the program did not end within " + std::to_string(framesAfterLastStep_)
+    if (++framesSinceLastStep_ > kFramesAfterLastStep)
+        Fail("the program did not end within " + std::to_string(kFramesAfterLastStep)
             + " frames after the last step");
     previous_ = out;
 }

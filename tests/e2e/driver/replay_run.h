@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,11 @@ struct Condition {
 };
 
 Condition operator&&(const Condition& a, const Condition& b);
-Condition operator||(const Condition& a, const Condition& b);
-Condition operator!(const Condition& a);
 
 inline constexpr int kRunFailedExit = 3;
 inline constexpr int kDefaultStepFrames = 3000;
+// Once every step has ended, the program must end within this many frames.
+inline constexpr int kFramesAfterLastStep = 600;
 
 // What a step sees in a frame: how many frames it has run, and the keys of the frame before.
 struct StepFrame {
@@ -46,8 +45,6 @@ public:
 
     // The keys down for one frame, then up for one.
     ReplayRun& Press(int key);
-    // The keys held until the condition holds.
-    ReplayRun& HoldUntil(std::initializer_list<int> keys, Condition until, int limit = kDefaultStepFrames);
     // No keys until the condition holds.
     ReplayRun& WaitUntil(Condition until, int limit = kDefaultStepFrames);
     // Until the condition holds, Z for every message that waits for it and for every menu
@@ -69,15 +66,11 @@ public:
     ReplayRun& Step(std::string what, std::function<Keys(const StepFrame&)> keys,
         std::function<bool(const StepFrame&)> done, int limit);
 
-    // Once every step has ended, the program must end within this many frames.
-    void SetFramesAfterLastStep(int frames) { framesAfterLastStep_ = frames; }
-
     void NextFrame(Keys& out) override;
 
     // After the program has ended: whether every step ran, the last one (which ends the
     // program) at least begun; otherwise the step it stood in goes to stderr.
     bool Finished() const;
-    long Frames() const { return frames_; }
 
 private:
     struct StepRecord {
@@ -94,7 +87,6 @@ private:
     std::size_t step_ = 0;
     int frameInStep_ = 0;
     long frames_ = 0;
-    int framesAfterLastStep_ = 600;
     int framesSinceLastStep_ = 0;
     Keys previous_ {};
 };
