@@ -128,15 +128,16 @@ static void WriteTrace(unsigned long begin)
     FILE* out = path ? fopen(path, "w") : NULL;
     if (!out)
         return;
-    fprintf(out, "frame at_ms interval_ms swap_ms main_cpu main_wait rast_cpu rast_wait other_cpu "
-                 "other_wait faults\n");
+    fprintf(out,
+        "frame at_ms interval_ms swap_ms main_cpu main_wait rast_cpu rast_wait other_cpu "
+        "other_wait faults\n");
     for (unsigned long i = begin ? begin : 1; i < frames; ++i) {
         const Sample *a = &samples[i - 1], *b = &samples[i];
-        fprintf(out, "%lu %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %ld\n", i, (wall[i] - wall[0]) * 1000.0,
-            (wall[i] - wall[i - 1]) * 1000.0, b->swapMs, b->run[kPresenting] - a->run[kPresenting],
-            b->wait[kPresenting] - a->wait[kPresenting], b->run[kRasteriser] - a->run[kRasteriser],
-            b->wait[kRasteriser] - a->wait[kRasteriser], b->run[kOther] - a->run[kOther],
-            b->wait[kOther] - a->wait[kOther], b->faults - a->faults);
+        fprintf(out, "%lu %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %ld\n", i,
+            (wall[i] - wall[0]) * 1000.0, (wall[i] - wall[i - 1]) * 1000.0, b->swapMs,
+            b->run[kPresenting] - a->run[kPresenting], b->wait[kPresenting] - a->wait[kPresenting],
+            b->run[kRasteriser] - a->run[kRasteriser], b->wait[kRasteriser] - a->wait[kRasteriser],
+            b->run[kOther] - a->run[kOther], b->wait[kOther] - a->wait[kOther], b->faults - a->faults);
     }
     fclose(out);
 }
