@@ -133,6 +133,53 @@ TEST_F(GlDevice, DepthIsZeroToOneWithLessEqual)
     EXPECT_EQ(px[kW + 17], 0xFFFFFFFFu);
 }
 
+// A test that only reads depth is left out while the whole depth buffer is at the far plane;
+// every write and every clear to a nearer depth, of all or part of it, must bring it back.
+TEST_F(GlDevice, DepthTestsThatOnlyReadSeeEveryWriteAndClear)
+{
+    const auto readOnlyRect = [&](float x0, float x1, float z, uint32_t func = kCmpLessEqual) {
+        device->SetRenderState(RenderState::ZWriteEnable, 0);
+        device->SetRenderState(RenderState::ZFunc, func);
+        Rect(x0, 0, x1, 8, 0xFF00FF00, z);
+        device->SetRenderState(RenderState::ZWriteEnable, 1);
+        device->SetRenderState(RenderState::ZFunc, kCmpLessEqual);
+    };
+    // Written depth hides what only reads, and only where it was written.
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    readOnlyRect(0, 8, 0.5f);
+    Rect(8, 0, 16, 8, 0xFF0000FF, 0.25f);
+    readOnlyRect(8, 24, 0.5f);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF00FF00u);
+    EXPECT_EQ(px[kW + 9], 0xFF0000FFu);
+    EXPECT_EQ(px[kW + 17], 0xFF00FF00u);
+    // A whole clear nearer than the far plane, and clears of part of the buffer to the far
+    // plane over it and nearer than it.
+    const auto clearPart = [&](uint32_t x, float z) {
+        const Viewport part { x, 0, 8, kH, 0.0f, 1.0f };
+        device->SetViewport(&part);
+        device->Clear(kClearZBuffer, 0, z, 0);
+        const Viewport all { 0, 0, kW, kH, 0.0f, 1.0f };
+        device->SetViewport(&all);
+    };
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 0.25f, 0);
+    readOnlyRect(0, 8, 0.5f);
+    clearPart(16, 1.0f);
+    readOnlyRect(8, 24, 0.5f);
+    device->Clear(kClearZBuffer, 0, 1.0f, 0);
+    clearPart(40, 0.25f);
+    readOnlyRect(40, 56, 0.5f);
+    // The far plane itself fails a test of less.
+    readOnlyRect(32, 40, 1.0f, kCmpLess);
+    px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF000000u);
+    EXPECT_EQ(px[kW + 9], 0xFF000000u);
+    EXPECT_EQ(px[kW + 17], 0xFF00FF00u);
+    EXPECT_EQ(px[kW + 33], 0xFF000000u);
+    EXPECT_EQ(px[kW + 41], 0xFF000000u);
+    EXPECT_EQ(px[kW + 49], 0xFF00FF00u);
+}
+
 TEST_F(GlDevice, CounterClockwiseFacesAreCulledByDefault)
 {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);

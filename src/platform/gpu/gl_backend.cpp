@@ -324,6 +324,7 @@ bool GlBackend::Configure(const PresentParams& params, std::string* error)
     // Full screen is the window layer's: the device only sizes its back buffer.
     FlushOpening();
     opening_ = {};
+    depthAtFar_ = false;
     ResolveCopy();
     if (!backFramebuffer_) {
         glGenFramebuffers(1, &backFramebuffer_);
@@ -503,6 +504,8 @@ void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const Cl
     if (values.flags & kClearZBuffer) {
         glClearDepth(values.z);
         bits |= GL_DEPTH_BUFFER_BIT;
+        if (!target.texture)
+            depthAtFar_ = values.z >= 1.0f && (whole || depthAtFar_);
     }
     if (values.flags & kClearStencil) {
         glClearStencil(static_cast<GLint>(values.stencil & 0xFF));
@@ -515,11 +518,20 @@ void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const Cl
 
 void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
 {
-    bool depth = s.Get(RenderState::ZEnable) != 0;
-    cache_.Enable(GL_DEPTH_TEST, depth);
+    const bool depth = s.Get(RenderState::ZEnable) != 0;
+    const bool writes = s.Get(RenderState::ZWriteEnable) != 0;
+    const uint32_t func = s.Get(RenderState::ZFunc);
+    // A test that only reads a depth buffer still all at the far plane passes every fragment
+    // (depths are clamped to 0..1): it is left out, and the rasteriser reads no depth. A
+    // texture target has no depth buffer, so its test passes everything anyway.
+    const bool passesAll
+        = !writes && !plain_ && (func == kCmpAlways || (func == kCmpLessEqual && depthAtFar_));
+    cache_.Enable(GL_DEPTH_TEST, depth && !passesAll);
     if (depth)
-        cache_.DepthFunc(GlCompare(s.Get(RenderState::ZFunc)));
-    cache_.DepthMask(s.Get(RenderState::ZWriteEnable) != 0);
+        cache_.DepthFunc(GlCompare(func));
+    cache_.DepthMask(writes);
+    if (depth && writes && !textureTarget)
+        depthAtFar_ = false;
     bool blend = s.Get(RenderState::AlphaBlendEnable) != 0;
     cache_.Enable(GL_BLEND, blend);
     if (blend)

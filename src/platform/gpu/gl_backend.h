@@ -142,6 +142,7 @@ private:
     PendingCopy pendingCopy_;
     uint32_t openingFramebuffer_ = 0, openingColor_ = 0;
     Opening opening_;
+    bool depthAtFar_ = false; // every depth of the back buffer is 1 (cleared so, not drawn since)
     ObjectVersions versions_;
     uint32_t width_ = 0, height_ = 0;
     uint32_t fixedProgram_ = 0;
