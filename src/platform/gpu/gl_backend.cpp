@@ -881,6 +881,8 @@ void GlBackend::Present()
     if (w > 0 && h > 0)
         glBlitFramebuffer(
             0, 0, width_, height_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (pacing_)
+        pacer_.BeforeSwap();
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     if (pacing_)
