@@ -356,13 +356,16 @@ void GlBackend::CreateTexture(Texture& texture)
     GLuint name = 0;
     glGenTextures(1, &name);
     texture.backendId = name;
-    cache_.BindTexture(0, name);
-    // The pixels of a texture that the game fills go up when it is first drawn with (a
-    // glyph atlas may not be for a long while); a render target starts as its CPU copy.
+    // A texture that the game fills gets its storage and pixels when it is first drawn with
+    // (a glyph atlas may not be for a long while); a render target starts as its CPU copy.
     const bool target = texture.isRenderTarget();
-    SpecifyColour(texture.width(), texture.height(), target ? texture.pixels().data() : nullptr);
-    if (!target)
+    if (target) {
+        cache_.BindTexture(0, name);
+        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
+    } else {
         staleTextures_.insert(name);
+        unstoredTextures_.insert(name);
+    }
     versions_.Renew(ObjectKind::Texture, name);
     if (texture.isRenderTarget()) {
         GLuint framebuffer = 0;
@@ -385,8 +388,11 @@ void GlBackend::SendPixels(Texture& texture)
     if (!staleTextures_.erase(texture.backendId))
         return;
     cache_.BindTexture(0, texture.backendId);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    if (unstoredTextures_.erase(texture.backendId))
+        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -417,6 +423,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         // A deleted name may come back for a new texture: forget the bindings.
         cache_.Invalidate();
         staleTextures_.erase(id);
+        unstoredTextures_.erase(id);
         if (pendingCopy_.texture == id)
             pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {

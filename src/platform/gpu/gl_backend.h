@@ -151,6 +151,7 @@ private:
     std::array<uint32_t, kTextureUnits> samplers_ {};
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
     std::unordered_set<uint32_t> staleTextures_; // whose CPU copy is newer than GL's
+    std::unordered_set<uint32_t> unstoredTextures_; // with no GL storage yet
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;
