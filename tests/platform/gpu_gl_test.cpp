@@ -216,6 +216,62 @@ TEST_F(GlDevice, TextureRowZeroSamplesAtTopAndMissingTexturePassesDiffuse)
     t->Release();
 }
 
+// A point sprite's texture starts at its top-left as the sprite stands in the target, on the
+// back buffer and in a render-target texture alike (both keep their top row first).
+TEST_F(GlDevice, PointSpritesStartTheirTextureAtTheTopLeftInEveryTarget)
+{
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    LockedRect r;
+    t->LockRect(0, &r, 0);
+    static_cast<uint32_t*>(r.bits)[0] = 0xFFFF0000; // top
+    static_cast<uint32_t*>(r.bits)[1] = 0xFF0000FF;
+    t->UnlockRect(0);
+    Program* sprite = nullptr;
+    std::string error;
+    ASSERT_EQ(
+        device->CreateProgram(R"(layout(location = LOC_POSITION) in vec3 in_position;
+void main()
+{
+    gl_Position = vec4(in_position.x * 2.0 / 64.0 - 1.0, 1.0 - in_position.y * 2.0 / 32.0, 0.0, 1.0);
+    gl_PointSize = 8.0;
+})",
+            "uniform sampler2D s;\nvoid main() { frag_color = texture(s, gl_PointCoord); }", &sprite, &error),
+        kOk)
+        << error;
+    Texture* target = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target), kOk);
+    Surface* targetSurface = nullptr;
+    target->GetSurfaceLevel(0, &targetSurface);
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    for (Surface* surface : { back, targetSurface }) {
+        SCOPED_TRACE(surface == back ? "back buffer" : "texture");
+        device->SetRenderTarget(0, surface);
+        device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+        device->SetProgram(sprite);
+        device->SetTexture(0, t);
+        const Vertex point { 8, 8, 0, 0xFFFFFFFF, 0, 0 };
+        ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point), kOk);
+        device->SetProgram(nullptr);
+        device->SetTexture(0, nullptr);
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        ASSERT_EQ(device->GetRenderTargetData(surface, copy), kOk);
+        const std::vector<uint32_t>& px = copy->pixels();
+        EXPECT_EQ(px[5 * kW + 8] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(px[10 * kW + 8] & 0xFFFFFF, 0x0000FFu);
+        copy->Release();
+    }
+    device->SetRenderTarget(0, back);
+    back->Release();
+    targetSurface->Release();
+    target->Release();
+    sprite->Release();
+    t->Release();
+}
+
 TEST_F(GlDevice, AlphaTestAndStencil)
 {
     device->Clear(kClearTarget | kClearStencil, 0xFF000000, 1.0f, 0);
