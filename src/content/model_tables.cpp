@@ -103,3 +103,6 @@ const StageModelEntry kStageModelTable[kStageModelCount] = {
 const StageModelEntry kWeaponModelTable[kWeaponModelCount] = {
     { "剣１", "model/wepon02.x", 1 },
 };
+
+const char* const kMapFolders[kMapFolderCount] = { "map/fild/", "map/fild2/", "map/dan/", "map/dan2/",
+    "map/dan3/", "map/dan4/", "map/dan5/", "map/dan6/", "map/fild3/" };

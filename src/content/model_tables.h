@@ -43,6 +43,11 @@ extern const CharaModelEntry kCharaModelTable[kCharaModelCount];
 extern const StageModelEntry kStageModelTable[kStageModelCount];
 extern const StageModelEntry kWeaponModelTable[kWeaponModelCount];
 
+inline constexpr int kMapFolderCount = 9;
+// The folders stage models can come from, by the index the map-folder command passes; stage
+// paths name the first one, which a field starts with.
+extern const char* const kMapFolders[kMapFolderCount];
+
 // The rows of the table a choice selects; 0 for a choice without a table (the trigger
 // sphere's and every value other than 0, 3 and 4).
 constexpr int ModelTableRows(std::int32_t tableChoice)
@@ -56,6 +61,22 @@ constexpr int ModelTableRows(std::int32_t tableChoice)
         return kWeaponModelCount;
     default:
         return 0;
+    }
+}
+
+// "character model", "stage model" or "weapon model": the table a choice selects, for
+// messages; null for a choice without a table.
+constexpr const char* ModelTableName(std::int32_t tableChoice)
+{
+    switch (tableChoice) {
+    case kTableChoiceChara:
+        return "character model";
+    case kTableChoiceStage:
+        return "stage model";
+    case kTableChoiceWeapon:
+        return "weapon model";
+    default:
+        return nullptr;
     }
 }
 

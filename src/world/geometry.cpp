@@ -27,12 +27,6 @@ dx::Vec4 Point(const dx::Vec3& v)
     return { v.x, v.y, v.z, 1.0f };
 }
 
-// The point (1, 1, 1) of the sphere's local space in world space.
-dx::Vec3 ReferencePoint(const cSphere& sphere)
-{
-    return dx::Vec3TransformCoord({ 1, 1, 1 }, sphere.world);
-}
-
 bool Finite(const dx::Vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -90,14 +84,23 @@ bool IntersectRayMesh(cPlane& plane, const dx::Vec4& origin, const dx::Vec4& dir
     return hit.hit;
 }
 
+dx::Vec3 ReferencePoint(const cSphere& sphere)
+{
+    return dx::Vec3TransformCoord({ 1, 1, 1 }, sphere.world);
+}
+
 bool IntersectSpheres(const cSphere& a, const cSphere& b, float* depth, dx::Vec4* direction)
 {
     if (!Registered(a) || !Registered(b))
         return false;
-    const dx::Vec3 pa = ReferencePoint(a);
-    const dx::Vec3 pb = ReferencePoint(b);
+    return IntersectSpheresAt(ReferencePoint(a), a.height, ReferencePoint(b), b.height, depth, direction);
+}
+
+bool IntersectSpheresAt(
+    const dx::Vec3& pa, float ra, const dx::Vec3& pb, float rb, float* depth, dx::Vec4* direction)
+{
     const float dist = dx::Vec3Length(pa - pb);
-    const float reach = a.height + b.height;
+    const float reach = ra + rb;
     if (depth)
         *depth = reach - dist;
     if (direction)
@@ -177,6 +180,11 @@ dx::Vec4 AnglesToward(const dx::Vec4& from, const dx::Vec4& to)
         r.x = from.y > to.y ? -pitch : pitch;
     }
     return r;
+}
+
+dx::Vec4 HeadingToward(const dx::Vec4& from, const dx::Vec4& to)
+{
+    return { 0.0f, AnglesToward(from, to).y, 0.0f, 1.0f };
 }
 
 float FacingAngleToward(float yaw, const dx::Vec4& point)

@@ -33,6 +33,13 @@ bool IntersectRayMesh(cPlane& plane, const dx::Vec4& origin, const dx::Vec4& dir
 // not registered.
 bool IntersectSpheres(const cSphere& a, const cSphere& b, float* depth, dx::Vec4* direction);
 
+// The sphere's reference point: (1, 1, 1) of its local space carried by its world matrix.
+dx::Vec3 ReferencePoint(const cSphere& sphere);
+
+// IntersectSpheres of two registered spheres given by their reference points and radii.
+bool IntersectSpheresAt(
+    const dx::Vec3& pa, float ra, const dx::Vec3& pb, float rb, float* depth, dx::Vec4* direction);
+
 // Distance from a point to the box (0 inside); an axis whose half extent is 0 or less adds
 // nothing.
 float DistancePointObb(const cObb& box, const dx::Vec4& point);
@@ -50,6 +57,10 @@ bool IntersectSegmentSphere(
 // The rotation (pitch, yaw, 0, 1) whose forward direction points from `from` to `to`. Points
 // on one vertical line give yaw 0 (and pitch 0 when they coincide).
 dx::Vec4 AnglesToward(const dx::Vec4& from, const dx::Vec4& to);
+
+// The heading (0, yaw, 0, 1), with the yaw of AnglesToward, with which a character at `from`
+// faces `to`.
+dx::Vec4 HeadingToward(const dx::Vec4& from, const dx::Vec4& to);
 
 // The heading of that yaw brought into -pi to pi, as AnglesToward measures it.
 float FacingAngleToward(float yaw, const dx::Vec4& point);

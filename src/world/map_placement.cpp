@@ -45,18 +45,6 @@ std::string Format(const char* format, ...)
     return text;
 }
 
-const char* TableName(std::int32_t tableChoice)
-{
-    switch (tableChoice) {
-    case kTableChoiceChara:
-        return "character model";
-    case kTableChoiceStage:
-        return "stage model";
-    default:
-        return "weapon model";
-    }
-}
-
 std::string DescribeVec4(const char* what, const dx::Vec4& v)
 {
     return Format("%s (%g, %g, %g, %g) is not finite", what, v.x, v.y, v.z, v.w);
@@ -78,7 +66,7 @@ std::string DescribeFault(const MapPlacementRecord& record, std::int32_t modelIn
         break;
     case MapRecordFault::ModelIndex:
         text = Format("model index %d lies outside the %d rows of the %s table", modelIndex,
-            ModelTableRows(record.tableChoice), TableName(record.tableChoice));
+            ModelTableRows(record.tableChoice), ModelTableName(record.tableChoice));
         break;
     case MapRecordFault::Position:
         text = DescribeVec4("position", record.position);
@@ -90,7 +78,9 @@ std::string DescribeFault(const MapPlacementRecord& record, std::int32_t modelIn
     return text + "; the record is refused";
 }
 
-void Report(const char* name, const MapPlacementRefusal& refusal)
+} // namespace
+
+void ReportMapPlacementRefusal(const char* name, const MapPlacementRefusal& refusal)
 {
     const std::string utf8Name = plat::Cp932ToUtf8(name);
     if (refusal.record < 0)
@@ -99,8 +89,6 @@ void Report(const char* name, const MapPlacementRefusal& refusal)
         std::fprintf(stderr, "map placement \"%s\": record %d: %s\n", utf8Name.c_str(), refusal.record,
             refusal.text.c_str());
 }
-
-} // namespace
 
 MapPlacementRecord DecodeMapPlacementRecord(const std::uint8_t* bytes)
 {
@@ -202,7 +190,7 @@ MapPlacement LoadMapPlacement(const char* name)
     else
         placement.refusals.push_back({ -1, "is not in the archive, or is empty; nothing is placed" });
     for (const MapPlacementRefusal& refusal : placement.refusals)
-        Report(name, refusal);
+        ReportMapPlacementRefusal(name, refusal);
     return placement;
 }
 
@@ -211,6 +199,6 @@ bool AcceptPlacedModelIndex(const char* name, const NumberedMapRecord& record, s
     const MapRecordFault fault = CheckPlacedModelIndex(record.record, modelIndex);
     if (fault == MapRecordFault::None)
         return true;
-    Report(name, { record.number, DescribeFault(record.record, modelIndex, fault) });
+    ReportMapPlacementRefusal(name, { record.number, DescribeFault(record.record, modelIndex, fault) });
     return false;
 }

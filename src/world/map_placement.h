@@ -90,6 +90,10 @@ MapPlacement ParseMapPlacement(const std::uint8_t* bytes, std::size_t size);
 // as `map placement "<name>": record <n>: <text>`. A missing or empty member holds no records.
 MapPlacement LoadMapPlacement(const char* name);
 
+// One refusal on stderr: `map placement "<name>": record <n>: <text>`, or without the record
+// for the file as a whole; the name (CP932) is written in UTF-8.
+void ReportMapPlacementRefusal(const char* name, const MapPlacementRefusal& refusal);
+
 // For the placer, with the model index it will place the record with: true when
 // CheckPlacedModelIndex passes; otherwise reports the refusal as LoadMapPlacement does.
 bool AcceptPlacedModelIndex(const char* name, const NumberedMapRecord& record, std::int32_t modelIndex);

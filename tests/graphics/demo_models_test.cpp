@@ -5,6 +5,7 @@
 // each motion posing every bone, each material its texture from the model's folder; every
 // stage a textured static mesh whose floors hold up a walker at every sampled point of its
 // walkable area and whose walls face that area.
+#include "content/model_tables.h"
 #include "core/text_utils.h"
 #include "demo_data_fixture.h"
 #include "platform/d3dx/ray_mesh.h"
@@ -21,57 +22,14 @@ namespace {
 
 using namespace graphicstest;
 
-// The file column of the character model table, in row order.
-const char* const kCharacterRows[] = { "model/jus/jus.x", "model/jus2/jus2.x", "model/hime/hime.x",
-    "model/maid/maid.x", "model/imo/imo.x", "model/sinkan/sinkan.x", "model/sensi/sensi.x",
-    "model/woman/woman.x", "model/tenin/tenin.x", "model/siro/siro.x", "model/heisi/heisi.x",
-    "model/enemy/tekiW/teki.x", "model/enemy/tekisolR/tekisol.x", "model/enemy/tekiguG/tekigu.x",
-    "model/enemy/tekinightR/tekinight.x", "model/enemy/tekiloadG/tekiload.x",
-    "model/enemy/tekiparB/tekipar.x", "model/enemy/kabo/kabo.x", "model/enemy/kabotya/kabotya.x",
-    "model/enemy/koumori/koumori.x", "model/enemy/udekabo/udekabo.x", "model/enemy/tunousagi/tunousagi.x",
-    "model/enemy/ningyo/ningyo.x", "model/enemy/eyes/eyes.x", "model/enemy/hebi/hebi.x",
-    "model/enemy/tensi/tensi.x", "model/enemy/akuma/akuma.x", "model/enemy/maou/maou.x",
-    "model/enemy/kabo2/kabo.x", "model/enemy/kabo3/kabo.x", "model/enemy/kabotya2/kabotya.x",
-    "model/enemy/kabotya3/kabotya.x", "model/enemy/koumori2/koumori.x", "model/enemy/udekabo2/udekabo.x",
-    "model/enemy/udekabo3/udekabo.x", "model/enemy/tunousagi2/tunousagi.x",
-    "model/enemy/tunousagi3/tunousagi.x", "model/enemy/ningyo2/ningyo.x", "model/enemy/ningyo3/ningyo.x",
-    "model/enemy/eyes2/eyes.x", "model/enemy/hebi2/hebi.x", "model/enemy/hebi3/hebi.x",
-    "model/enemy/Bkabo/Bkabo.x", "model/enemy/Bkabotya/Bkabotya.x", "model/enemy/Btunousagi/Btunousagi.x",
-    "model/enemy/Bhebi/Bhebi.x", "model/enemy/tekiblack/tekiblack.x", "model/enemy/Bimo/Bimo.x",
-    "model/enemy/Bjus/Bjus.x", "model/maou2/maou2.x", "model/teki2/teki2.x", "model/tekiblack2/tekiblack2.x",
-    "model/mar/ningyo2.x", "model/sei/ningyo2.x", "model/akuma2/akuma2.x", "model/Bjus2/Bjus2.x" };
-static_assert(std::size(kCharacterRows) == 56);
-
-const char* const kWeaponRow = "model/wepon02.x";
-
-// The file column of the stage model table, in row order.
-const char* const kStageRows[]
-    = { "model/stageg.x", "model/situnai.x", "model/situnaicol.x", "model/map/siro/siro1.x",
-          "model/map/heya/heya1.x", "model/grand/grand.x", "model/map/fild/fild1.x", "model/map/town/town.x",
-          "model/map/fild/fild3_0.x", "model/map/fild/fild3_1.x", "model/map/fild/fild5_0.x",
-          "model/map/fild/fild5_1.x", "model/map/fild/fild5_2.x", "model/map/fild/fild5_3.x",
-          "model/map/fild/fild6_0.x", "model/map/fild/fild6_1.x", "model/map/fild/fild6_2.x",
-          "model/map/fild/fild7_0.x", "model/map/fild/fild7_1.x", "model/map/fild/fild7_2.x",
-          "model/map/fild/fild7_3.x", "model/map/fild/fild7_4.x", "model/map/fild/fild7_5.x",
-          "model/map/fild/fild8_0.x", "model/map/fild/fild8_1.x", "model/map/fild/fild8_2.x",
-          "model/map/fild/fild8_3.x", "model/map/fild/fild9_0.x", "model/map/fild/fild9_1.x",
-          "model/map/fild/fild9_2.x", "model/map/fild/fild9_3.x", "model/map/fild/fild10_0.x",
-          "model/map/fild/fild10_1.x", "model/map/fild/fild10_2.x", "model/map/fild/fild10_3.x",
-          "model/map/fild/fild11_0.x", "model/map/fild/fild11_1.x", "model/map/fild/fild11_2.x" };
-static_assert(std::size(kStageRows) == 38);
-
-// The folders the field's map folder can be set to; stage paths take it for "map/fild/".
-const char* const kMapFolders[] = { "map/fild/", "map/fild2/", "map/dan/", "map/dan2/", "map/dan3/",
-    "map/dan4/", "map/dan5/", "map/dan6/", "map/fild3/" };
-
 // Every stage path the field can load: each row, with "map/fild/" replaced by each folder.
 std::vector<std::string> StagePaths()
 {
     std::set<std::string> paths;
-    for (const char* row : kStageRows)
+    for (const StageModelEntry& row : kStageModelTable)
         for (const char* folder : kMapFolders) {
             char path[260] = {};
-            std::strncpy(path, row, sizeof path - 1);
+            std::strncpy(path, row.file, sizeof path - 1);
             ReplaceAll(path, "map/fild/", folder);
             paths.insert(path);
         }
@@ -104,8 +62,8 @@ TEST_P(DemoCharacter, LoadsWithItsMotionsPosingEveryBoneAndItsTexture)
 {
     const int row = GetParam();
     const bool player = row <= 1;
-    cModelData* m = Load(kCharacterRows[row], 1);
-    ASSERT_TRUE(m && m->frameRoot && m->controller) << kCharacterRows[row];
+    cModelData* m = Load(kCharaModelTable[row].file, 1);
+    ASSERT_TRUE(m && m->frameRoot && m->controller) << kCharaModelTable[row].file;
     const uint32_t motions = m->controller->GetNumAnimationSets();
     EXPECT_GE(motions, player ? 10u : 7u);
     if (player) {
@@ -129,14 +87,14 @@ TEST_P(DemoCharacter, LoadsWithItsMotionsPosingEveryBoneAndItsTexture)
     EXPECT_GT(m->bindRadius, 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DemoCharacter, ::testing::Range(0, 56),
-    [](const ::testing::TestParamInfo<int>& info) { return TestName(kCharacterRows[info.param]); });
+INSTANTIATE_TEST_SUITE_P(Rows, DemoCharacter, ::testing::Range(0, kCharaModelCount),
+    [](const ::testing::TestParamInfo<int>& info) { return TestName(kCharaModelTable[info.param].file); });
 
 using DemoWeapon = DemoDataFixture;
 
 TEST_F(DemoWeapon, TheSwordHasTheTwoEndsOfItsTrail)
 {
-    cModelData* m = Load(kWeaponRow, 1);
+    cModelData* m = Load(kWeaponModelTable[0].file, 1);
     ASSERT_TRUE(m && m->frameRoot);
     const FrameMatrixEntry* guard = m->FindFrame("top_Joint");
     const FrameMatrixEntry* tip = m->FindFrame("topend_Joint");

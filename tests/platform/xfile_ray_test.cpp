@@ -2,7 +2,11 @@
 #include "platform/d3dx/xfile_loader.h"
 #include "xfile_test_fixtures.h"
 
+#include <bit>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -68,6 +72,138 @@ TEST(XFileRay, NearestFaceBarycentricsAndDistanceInDirectionLengths)
         EXPECT_NEAR(r.nearest.v, c.v, 1e-5f);
         EXPECT_NEAR(r.nearest.dist, c.dist, 1e-5f);
     }
+}
+
+// A mesh of the given corners, three to a face.
+std::shared_ptr<dx::Mesh> Soup(const std::vector<dx::Vec3>& corners)
+{
+    const auto faces = static_cast<uint32_t>(corners.size() / 3);
+    auto mesh = dx::Mesh::Create(
+        faces, faces * 3, dx::kMeshManaged, gpu::kFvfXyz | gpu::kFvfNormal | gpu::kFvfTex1);
+    for (uint32_t v = 0; v < faces * 3; ++v) {
+        mesh->SetPosition(v, corners[v]);
+        mesh->IndexData()[v] = static_cast<uint16_t>(v);
+    }
+    return mesh;
+}
+
+// Uneven ground of 2 x 40 x 40 faces over -200..200, then faces of every size in every
+// direction, slivers and points among them.
+std::shared_ptr<dx::Mesh> Terrain(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> height(-3, 3), place(-250, 250), reach(0.01f, 150), unit(-1, 1);
+    std::vector<dx::Vec3> corners;
+    constexpr int kQuads = 40;
+    std::vector<float> heights((kQuads + 1) * (kQuads + 1));
+    for (float& h : heights)
+        h = height(rng);
+    auto at = [&](int i, int j) {
+        return dx::Vec3 { -200.0f + 10.0f * i, heights[j * (kQuads + 1) + i], -200.0f + 10.0f * j };
+    };
+    for (int j = 0; j < kQuads; ++j)
+        for (int i = 0; i < kQuads; ++i)
+            corners.insert(corners.end(),
+                { at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j) });
+    for (int f = 0; f < 800; ++f) {
+        const dx::Vec3 a { place(rng), place(rng) * 0.2f, place(rng) };
+        const float r = reach(rng);
+        dx::Vec3 b { a.x + unit(rng) * r, a.y + unit(rng) * r, a.z + unit(rng) * r };
+        dx::Vec3 c { a.x + unit(rng) * r, a.y + unit(rng) * r, a.z + unit(rng) * r };
+        if (f % 50 == 0)
+            c = b; // a sliver
+        if (f % 97 == 0)
+            b = c = a; // a point
+        corners.insert(corners.end(), { a, b, c });
+    }
+    return Soup(corners);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool Same(const dx::IntersectInfo& a, const dx::IntersectInfo& b)
+{
+    return a.faceIndex == b.faceIndex && SameBits(a.u, b.u) && SameBits(a.v, b.v) && SameBits(a.dist, b.dist);
+}
+
+// The same hit flag and the same hits, bit for bit.
+bool Same(const dx::RayHit& a, const dx::RayHit& b)
+{
+    if (a.hit != b.hit || a.all.size() != b.all.size() || (a.hit && !Same(a.nearest, b.nearest)))
+        return false;
+    for (std::size_t i = 0; i < a.all.size(); ++i)
+        if (!Same(a.all[i], b.all[i]))
+            return false;
+    return true;
+}
+
+TEST(XFileRay, TheTreeFindsExactlyWhatEveryFaceFinds)
+{
+    std::mt19937 rng(20240611u);
+    const std::shared_ptr<const dx::Mesh> mesh = Terrain(rng);
+    const dx::RayMeshTree tree(*mesh);
+    EXPECT_GT(tree.NodeCount(), 100u);
+    std::uniform_real_distribution<float> place(-300, 300), unit(-1, 1);
+    std::uniform_int_distribution<uint32_t> anyFace(0, mesh->GetNumFaces() - 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    int rays = 0, hits = 0, differences = 0;
+    auto check = [&](const dx::Vec3& o, const dx::Vec3& d) {
+        const dx::RayHit each = dx::IntersectEachFace(*mesh, o, d);
+        ++rays;
+        hits += each.hit;
+        if (Same(tree.Intersect(o, d), each) && Same(dx::Intersect(*mesh, o, d), each))
+            return;
+        if (++differences <= 5)
+            ADD_FAILURE() << "(" << o.x << ", " << o.y << ", " << o.z << ") along (" << d.x << ", " << d.y
+                          << ", " << d.z << ")";
+    };
+    for (int i = 0; i < 500; ++i) {
+        const dx::Vec3 o { place(rng), place(rng) * 0.1f, place(rng) };
+        // Anywhere; straight down and along the ground as the field casts them; at a corner,
+        // an edge or the middle of a face; nearly along a face's plane.
+        check(o, { unit(rng), unit(rng), unit(rng) });
+        check(o, { 0, -1, 0 });
+        check(o, { unit(rng), 0, unit(rng) });
+        const uint16_t* idx = mesh->IndexData();
+        const uint32_t f = anyFace(rng);
+        const dx::Vec3 a = mesh->Position(idx[f * 3]), b = mesh->Position(idx[f * 3 + 1]),
+                       c = mesh->Position(idx[f * 3 + 2]);
+        check(o, a - o);
+        check(o, (a + b) * 0.5f - o);
+        check(o, (a + b + c) * (1.0f / 3) - o);
+        check(a + (b - a) * 0.5f, c - a + dx::Vec3 { 0, 1e-7f, 0 });
+        check(a - (c - a) * 3.0f, (c - a) * 1e-3f);
+    }
+    for (const dx::Vec3& d : { dx::Vec3 { 0, 0, 0 }, dx::Vec3 { nan, 0, 1 }, dx::Vec3 { 0, inf, 0 },
+             dx::Vec3 { 1e-30f, -1e-30f, 0 }, dx::Vec3 { 1e30f, -1e30f, 1 } })
+        check({ 1, 5, 1 }, d);
+    check({ nan, 0, 0 }, { 0, -1, 0 });
+    check({ 1e20f, 0, 0 }, { -1, 0, 0 });
+    EXPECT_EQ(differences, 0) << "of " << rays << " rays";
+    EXPECT_GT(hits, rays / 3);
+}
+
+TEST(XFileRay, ChangingAMeshDropsItsTree)
+{
+    std::mt19937 rng(7);
+    std::shared_ptr<dx::Mesh> mesh = Terrain(rng);
+    const dx::Vec3 down { 0, -1, 0 };
+    const dx::RayHit before = dx::Intersect(*mesh, { 5, 50, 5 }, down);
+    ASSERT_TRUE(before.hit);
+    const uint32_t face = before.nearest.faceIndex;
+    const uint16_t* idx = mesh->IndexData();
+    for (int k = 0; k < 3; ++k) {
+        dx::Vec3 p = mesh->Position(idx[face * 3 + k]);
+        p.y -= 1000;
+        mesh->SetPosition(idx[face * 3 + k], p);
+    }
+    const dx::RayHit after = dx::Intersect(*mesh, { 5, 50, 5 }, down);
+    EXPECT_TRUE(Same(after, dx::IntersectEachFace(*mesh, { 5, 50, 5 }, down)));
+    ASSERT_TRUE(after.hit);
+    EXPECT_GT(after.nearest.dist, before.nearest.dist);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/d3dx/mesh.h"
 
+#include "platform/d3dx/ray_mesh.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -143,7 +145,15 @@ Vec3 Mesh::Position(uint32_t vertex) const
 
 void Mesh::SetPosition(uint32_t vertex, const Vec3& p)
 {
+    rayTree_.reset();
     std::memcpy(&vertexBytes_[static_cast<size_t>(vertex) * layout_.stride], &p, sizeof p);
+}
+
+const RayMeshTree& Mesh::RayTree() const
+{
+    if (!rayTree_)
+        rayTree_ = std::make_shared<const RayMeshTree>(*this);
+    return *rayTree_;
 }
 
 Vec3 Mesh::Normal(uint32_t vertex) const
@@ -162,6 +172,7 @@ void Mesh::SetNormal(uint32_t vertex, const Vec3& n)
 
 void Mesh::SortFacesByAttribute()
 {
+    rayTree_.reset();
     std::vector<uint32_t> order(faces_);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),

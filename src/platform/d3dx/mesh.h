@@ -9,6 +9,8 @@
 
 namespace dx {
 
+class RayMeshTree;
+
 // Vertex-format bits beyond the device's own (gpu::Fvf): the position field can carry blend
 // weights ("betas"), and the last beta can hold four byte-sized palette indices.
 inline constexpr uint32_t kFvfPositionMask = 0x00E;
@@ -69,9 +71,18 @@ public:
     uint32_t GetNumBytesPerVertex() const { return layout_.stride; }
     const FvfLayout& Layout() const { return layout_; }
 
-    uint8_t* VertexData() { return vertexBytes_.data(); }
+    // The writable views of the vertices and faces drop the ray tree (RayTree).
+    uint8_t* VertexData()
+    {
+        rayTree_.reset();
+        return vertexBytes_.data();
+    }
     const uint8_t* VertexData() const { return vertexBytes_.data(); }
-    uint16_t* IndexData() { return indices_.data(); }
+    uint16_t* IndexData()
+    {
+        rayTree_.reset();
+        return indices_.data();
+    }
     const uint16_t* IndexData() const { return indices_.data(); }
     uint32_t* AttributeData() { return attributes_.data(); }
     const uint32_t* AttributeData() const { return attributes_.data(); }
@@ -87,6 +98,10 @@ public:
     const std::vector<AttributeRange>& GetAttributeTable() const { return table_; }
     // The range of an attribute id, or null when no face has it.
     const AttributeRange* FindSubset(uint32_t attribId) const;
+
+    // The faces in a tree of boxes for ray tests (ray_mesh.h), built on first use and kept until
+    // the positions or the faces change through this mesh's members. Main thread only.
+    const RayMeshTree& RayTree() const;
 
     // A copy in another vertex format: shared components are copied, new ones are zero (a new
     // diffuse colour is white), dropped ones are lost. Null when the format is not supported.
@@ -112,6 +127,7 @@ private:
     std::vector<uint32_t> attributes_;
     std::vector<AttributeRange> table_;
     std::vector<gpu::VertexElement> declaration_;
+    mutable std::shared_ptr<const RayMeshTree> rayTree_;
 };
 
 } // namespace dx

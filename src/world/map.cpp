@@ -1,0 +1,6 @@
+#include "world/map.h"
+
+void cMap::Update()
+{
+    cXmodel::Update(device);
+}
