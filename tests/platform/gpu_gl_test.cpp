@@ -69,20 +69,34 @@ protected:
         ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
     }
 
+    // The pixels of a target of the back buffer's size (the back buffer or a texture's surface).
+    std::vector<uint32_t> Pixels(Surface* target)
+    {
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        device->GetRenderTargetData(target, copy);
+        std::vector<uint32_t> px = copy->pixels();
+        copy->Release();
+        return px;
+    }
+
     std::vector<uint32_t> BackBuffer()
     {
         Surface* back = nullptr;
         device->GetBackBuffer(&back);
-        Surface* copy = nullptr;
-        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
-        device->GetRenderTargetData(back, copy);
-        LockedRect r;
-        copy->LockRect(&r, kLockReadOnly);
-        std::vector<uint32_t> px(static_cast<uint32_t*>(r.bits), static_cast<uint32_t*>(r.bits) + kW * kH);
-        copy->UnlockRect();
-        copy->Release();
+        std::vector<uint32_t> px = Pixels(back);
         back->Release();
         return px;
+    }
+
+    // A render-target texture of the back buffer's size; its surface.
+    Surface* TargetTexture(Texture** texture)
+    {
+        Surface* surface = nullptr;
+        if (device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, texture)
+            == kOk)
+            (*texture)->GetSurfaceLevel(0, &surface);
+        return surface;
     }
 
     SDL_Window* window = nullptr;
@@ -240,10 +254,8 @@ void main()
         kOk)
         << error;
     Texture* target = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target), kOk);
-    Surface* targetSurface = nullptr;
-    target->GetSurfaceLevel(0, &targetSurface);
+    Surface* targetSurface = TargetTexture(&target);
+    ASSERT_NE(targetSurface, nullptr);
     Surface* back = nullptr;
     device->GetRenderTarget(0, &back);
     for (Surface* surface : { back, targetSurface }) {
@@ -256,13 +268,9 @@ void main()
         ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point), kOk);
         device->SetProgram(nullptr);
         device->SetTexture(0, nullptr);
-        Surface* copy = nullptr;
-        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
-        ASSERT_EQ(device->GetRenderTargetData(surface, copy), kOk);
-        const std::vector<uint32_t>& px = copy->pixels();
+        const std::vector<uint32_t> px = Pixels(surface);
         EXPECT_EQ(px[5 * kW + 8] & 0xFFFFFF, 0xFF0000u);
         EXPECT_EQ(px[10 * kW + 8] & 0xFFFFFF, 0x0000FFu);
-        copy->Release();
     }
     device->SetRenderTarget(0, back);
     back->Release();
@@ -326,24 +334,15 @@ TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
 TEST_F(GlDevice, CaptureReadLaterHoldsTheFrameItCopied)
 {
     Texture* capture = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
-    Surface* dst = nullptr;
-    capture->GetSurfaceLevel(0, &dst);
+    Surface* dst = TargetTexture(&capture);
+    ASSERT_NE(dst, nullptr);
     Surface* back = nullptr;
     device->GetRenderTarget(0, &back);
     auto captureOf = [&](uint32_t colour) {
         device->Clear(kClearTarget, colour, 1.0f, 0);
         ASSERT_EQ(device->StretchRect(back, nullptr, dst, nullptr, kFilterPoint), kOk);
     };
-    auto capturePixel = [&] {
-        Surface* copy = nullptr;
-        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
-        device->GetRenderTargetData(dst, copy);
-        uint32_t px = copy->pixels()[kW + 1];
-        copy->Release();
-        return px;
-    };
+    auto capturePixel = [&] { return Pixels(dst)[kW + 1]; };
     // A whole clear and a draw after the copy.
     captureOf(0xFF102030);
     device->Clear(kClearTarget, 0xFF405060, 1.0f, 0);
