@@ -4,11 +4,11 @@
 // display is in the glyph table, double-byte, and fits its window by the check the build
 // applies to the compiled scripts (scriptc's text_window.h).
 #include "content/glyph_table.h"
-#include "core/archive_reader.h"
 #include "platform/d3dx/image_decode.h"
 #include "platform/text/cp932.h"
 #include "platform/text/lead_byte.h"
 #include "scripting/script_opcodes.h"
+#include "support/built_archive.h"
 #include "support/temp_dir.h"
 #include "text_window.h"
 
@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = VALNERIA_SOURCE_DIR;
-const fs::path kArchiveFolder = fs::path(VALNERIA_BUILD_DIR) / "game/data";
 
 std::string ReadText(const fs::path& path)
 {
@@ -70,34 +69,7 @@ std::vector<ListedPicture> ReadPictureList()
     return pictures;
 }
 
-// The members of one built archive, read through the game's own archive reader.
-class BuiltArchive {
-public:
-    explicit BuiltArchive(const std::string& file)
-        : reader_((kArchiveFolder / file).string().c_str())
-    {
-        for (const CheckedEntry& e : reader_.ReadDirectory()) {
-            if (e.named && e.entry.size > 0)
-                entries_.emplace(e.entry.name, e.entry);
-        }
-    }
-    bool IsOpen() const { return reader_.IsOpen(); }
-
-    // The member's bytes, or none when the archive lacks it.
-    std::vector<std::uint8_t> Member(const std::string& name) const
-    {
-        const auto found = entries_.find(name);
-        if (found == entries_.end())
-            return {};
-        const ArchiveBuffer data = reader_.ReadData(found->second);
-        return data ? std::vector<std::uint8_t>(data.get(), data.get() + found->second.size)
-                    : std::vector<std::uint8_t> {};
-    }
-
-private:
-    ArchiveReader reader_;
-    std::map<std::string, ArchiveEntry> entries_;
-};
+using testsupport::BuiltArchive;
 
 std::uint32_t Alpha(std::uint32_t argb)
 {
