@@ -146,7 +146,7 @@ TEST_F(GlFieldScene, TheTownShowsTheFieldBetweenTheSkyAndTheStatusWindow)
     for (int f = 0; f < 60; ++f)
         Play();
     ASSERT_NE(Scene().player, nullptr);
-    ASSERT_EQ(Scene().field.charaList.size(), 9u);
+    ASSERT_EQ(Scene().field.charaList.size(), 10u);
     const std::vector<uint32_t> town = Frame();
     ExpectTheLayers(town, { kStatusWindow });
     // The top of the screen above the town's wall is the sky.

@@ -95,13 +95,13 @@ TEST_F(DemoTownTest, ANewGameLeadsIntoTheTownWithItsVillagers)
 {
     ReachTown();
     cFieldScene& scene = Scene();
-    ASSERT_EQ(scene.field.charaList.size(), 9u) << "the player and eight villagers";
+    ASSERT_EQ(scene.field.charaList.size(), 10u) << "the player and nine villagers";
     EXPECT_EQ(scene.field.charaList[0].object, scene.player);
     EXPECT_EQ(scene.field.charaList[0].modelIndex, 1) << "the hero of the town";
     EXPECT_EQ(scene.player->weapon, nullptr);
-    EXPECT_NEAR(scene.player->position.z, -60.0f, 1.0f);
-    const std::int32_t rows[] = { 6, 3, 8, 5, 2, 9, 7, 10 }; // ガルド, ミント, ... (docs/story.md)
-    for (int i = 0; i < 8; ++i)
+    EXPECT_NEAR(scene.player->position.z, -70.0f, 1.0f);
+    const std::int32_t rows[] = { 6, 3, 8, 5, 2, 9, 7, 10, 4 }; // ガルド, ミント, ... (docs/story.md)
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(scene.field.charaList[i + 1].modelIndex, rows[i]) << i + 1;
     EXPECT_STREQ(scene.Chara(1)->talkScriptName, "town/board");
     EXPECT_STREQ(scene.Chara(2)->talkScriptName, "town/save");
@@ -118,7 +118,7 @@ TEST_F(DemoTownTest, TheGuildMastersTalkOpensTheBoardAndQuestOnePlacesItsMonster
     ReachTown();
     // In front of the guild master, facing him.
     cPlayer* hero = Scene().player;
-    hero->position = { 0, 0.5f, 56, 1 };
+    hero->position = { -40, 0.5f, 86, 1 };
     hero->rotation = hero->turnTarget = { 0, 3.1415927f, 0, 1 };
     Frame();
     Frame({ kKeyZ });
