@@ -1,9 +1,10 @@
 // The demo game as the build packs it (build/game/data): every member that the code's tables
 // and sources name, and every member that a compiled script names, is in the archive it is
-// read from; every script the game can start is compiled, and every compiled script can be
-// started; and every map a script loads places, through the game's own field with the spawn
-// list and map folder of the script, models that load with the frames and motions their users
-// need, standing on the floor of their stage.
+// read from; every text a compiled script shows has its glyphs and fits its window; every
+// script the game can start is compiled, and every compiled script can be started; and every
+// map a script loads places, through the game's own field with the spawn list and map folder
+// of the script, models that load with the frames and motions their users need, standing on
+// the floor of their stage.
 #include "content/enemy_table.h"
 #include "content/model_tables.h"
 #include "content/quest_tables.h"
@@ -15,6 +16,8 @@
 #include "graphics/texture_manager.h"
 #include "sound/sound_tables.h"
 #include "support/built_archive.h"
+#include "support/shown_text.h"
+#include "text_window.h"
 #include "world/chara.h"
 #include "world/field.h"
 #include "world/map_placement.h"
@@ -256,6 +259,23 @@ TEST(DemoMembers, EveryMemberAScriptNamesIsInItsArchiveAndEveryRowItPicksExists)
     }
     EXPECT_GE(named.size(), 400u);
     ExpectInArchives(named);
+}
+
+// What the build's --fit-windows refuses, checked on what the archive holds: a script built
+// without it, or packed from elsewhere, shows its texts all the same.
+TEST(DemoScripts, EveryTextACompiledScriptShowsHasItsGlyphsAndFitsItsWindow)
+{
+    int texts = 0;
+    for (const Script& script : CompiledScripts())
+        for (const scriptc::Statement& s : script.statements) {
+            const scriptc::TextWindow* window = scriptc::ShownTextWindow(s.opcode);
+            if (!window)
+                continue;
+            ++texts;
+            EXPECT_EQ(testsupport::ShownTextProblem(*window, Text(s.operands[0])), "")
+                << "script " << script.name << " at " << s.start << ": " << window->what;
+        }
+    EXPECT_GE(texts, 400);
 }
 
 TEST(DemoScripts, EveryScriptTheGameCanStartIsCompiledAndEveryCompiledOneCanBeStarted)

@@ -3,12 +3,11 @@
 // size and of its kind; the page names no picture the list lacks; and every text its listings
 // display is in the glyph table, double-byte, and fits its window by the check the build
 // applies to the compiled scripts (scriptc's text_window.h).
-#include "content/glyph_table.h"
 #include "platform/d3dx/image_decode.h"
 #include "platform/text/cp932.h"
-#include "platform/text/lead_byte.h"
 #include "scripting/script_opcodes.h"
 #include "support/built_archive.h"
+#include "support/shown_text.h"
 #include "support/temp_dir.h"
 #include "text_window.h"
 
@@ -238,14 +237,7 @@ std::string CheckText(const DisplayedText& text)
     const std::string cp932 = plat::Utf8ToCp932(text.utf8);
     if (plat::Cp932ToUtf8(cp932) != text.utf8)
         return "a character that CP932 lacks";
-    for (size_t i = 0; i + 1 < cp932.size(); ++i) {
-        if (!plat::IsCp932LeadByte(static_cast<unsigned char>(cp932[i])))
-            continue;
-        if (FindGlyphRow(cp932.c_str() + i) < 0)
-            return "\"" + plat::Cp932ToUtf8(cp932.substr(i, 2)) + "\" is not in the glyph table";
-        ++i;
-    }
-    return scriptc::TextFitProblem(*text.window, cp932);
+    return testsupport::ShownTextProblem(*text.window, cp932);
 }
 
 TEST(StoryTexts, EveryDisplayedTextIsInTheGlyphTableAndFitsItsWindow)
