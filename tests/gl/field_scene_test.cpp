@@ -146,7 +146,7 @@ TEST_F(GlFieldScene, TheTownShowsTheFieldBetweenTheSkyAndTheStatusWindow)
     for (int f = 0; f < 60; ++f)
         Play();
     ASSERT_NE(Scene().player, nullptr);
-    ASSERT_EQ(Scene().field.charaList.size(), 9u);
+    ASSERT_EQ(Scene().field.charaList.size(), 10u);
     const std::vector<uint32_t> town = Frame();
     ExpectTheLayers(town, { kStatusWindow });
     // The top of the screen above the town's wall is the sky.
@@ -170,8 +170,8 @@ TEST_F(GlFieldScene, AFightShowsTheMonstersEffectsAndTheWindowsOverTheField)
     for (int f = 0; f < 40; ++f)
         Play();
     ASSERT_NE(Scene().player, nullptr);
-    // The monsters come at the player, which swings at them.
-    for (int f = 0; f < 60; ++f)
+    // The monsters come at the player, which swings at them until a hit's effects show.
+    for (int f = 0; f < 60 && GetEffectList().Entries().empty(); ++f)
         Play(f % 12 == 0 ? std::initializer_list<int> { plat::input::kKeyZ } : std::initializer_list<int> {});
     ASSERT_FALSE(GetEffectList().Entries().empty()) << "no hits";
     const std::vector<uint32_t> fight = Frame();

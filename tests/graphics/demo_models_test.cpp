@@ -6,35 +6,19 @@
 // stage a textured static mesh whose floors hold up a walker at every sampled point of its
 // walkable area and whose walls face that area.
 #include "content/model_tables.h"
-#include "core/text_utils.h"
 #include "demo_data_fixture.h"
 #include "platform/d3dx/ray_mesh.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace graphicstest;
-
-// Every stage path the field can load: each row, with "map/fild/" replaced by each folder.
-std::vector<std::string> StagePaths()
-{
-    std::set<std::string> paths;
-    for (const StageModelEntry& row : kStageModelTable)
-        for (const char* folder : kMapFolders) {
-            char path[260] = {};
-            std::strncpy(path, row.file, sizeof path - 1);
-            ReplaceAll(path, "map/fild/", folder);
-            paths.insert(path);
-        }
-    return { paths.begin(), paths.end() };
-}
 
 std::string TestName(const std::string& path)
 {
@@ -48,36 +32,13 @@ std::string TestName(const std::string& path)
 
 class DemoCharacter : public DemoDataFixture, public ::testing::WithParamInterface<int> { };
 
-// Every named frame but the root: the bones and joints of the rig.
-std::vector<const ModelFrame*> Bones(const cModelData& m)
-{
-    std::vector<const ModelFrame*> bones;
-    for (const auto& [name, entry] : m.frameNames)
-        if (entry.frame != m.frameRoot)
-            bones.push_back(entry.frame);
-    return bones;
-}
-
 TEST_P(DemoCharacter, LoadsWithItsMotionsPosingEveryBoneAndItsTexture)
 {
     const int row = GetParam();
     const bool player = row <= 1;
     cModelData* m = Load(kCharaModelTable[row].file, 1);
-    ASSERT_TRUE(m && m->frameRoot && m->controller) << kCharaModelTable[row].file;
-    const uint32_t motions = m->controller->GetNumAnimationSets();
-    EXPECT_GE(motions, player ? 10u : 7u);
-    if (player) {
-        EXPECT_NE(m->FindFrame("handend2_XM_Joint"), nullptr);
-    }
-    for (uint32_t s = 0; s < motions; ++s) {
-        const dx::AnimationSet& set = *m->controller->GetAnimationSet(s);
-        EXPECT_GT(set.GetPeriod(), 0.0) << "motion " << s;
-        std::set<std::string> keyed;
-        for (uint32_t c = 0; c < set.GetNumAnimations(); ++c)
-            keyed.insert(set.GetAnimationName(c));
-        for (const ModelFrame* bone : Bones(*m))
-            EXPECT_TRUE(keyed.count(bone->name)) << "motion " << s << " leaves " << bone->name << " alone";
-    }
+    ASSERT_TRUE(m) << kCharaModelTable[row].file;
+    EXPECT_EQ(CharacterModelProblem(*m, player ? 10u : 7u, player), "");
     const auto* body = static_cast<const ModelMeshContainer*>(m->frameRoot->meshContainer);
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->bonesLinked);
@@ -96,13 +57,7 @@ TEST_F(DemoWeapon, TheSwordHasTheTwoEndsOfItsTrail)
 {
     cModelData* m = Load(kWeaponModelTable[0].file, 1);
     ASSERT_TRUE(m && m->frameRoot);
-    const FrameMatrixEntry* guard = m->FindFrame("top_Joint");
-    const FrameMatrixEntry* tip = m->FindFrame("topend_Joint");
-    ASSERT_TRUE(guard && tip);
-    // Along the blade, some way apart.
-    EXPECT_GT(
-        std::fabs(tip->frame->transformationMatrix.m[3][2] - guard->frame->transformationMatrix.m[3][2]),
-        5.0f);
+    EXPECT_EQ(SwordProblem(*m), "");
     const auto* body = static_cast<const ModelMeshContainer*>(m->frameRoot->meshContainer);
     ASSERT_NE(body, nullptr);
     for (TextureHandle* t : body->textureHandles)
@@ -113,18 +68,8 @@ TEST_F(DemoWeapon, TheSwordHasTheTwoEndsOfItsTrail)
 
 // Static meshes are drawn on a software rasteriser: a stage keeps to a few thousand triangles.
 constexpr uint32_t kStageTriangleBudget = 7000;
-// Rays start this far above a sampled floor, and find it at most this far below them.
-constexpr float kSampleRise = 12.0f, kSampleReach = 40.0f;
 // The walker's centre above its feet when the wall rays are cast, and their reach.
 constexpr float kWalkerCentre = 8.0f, kWallReach = 60.0f;
-
-// The hit face's normal as the collision passes take it: from its corners in index order.
-dx::Vec3 FaceNormal(const dx::Mesh& mesh, uint32_t face)
-{
-    const uint16_t* i = mesh.IndexData() + face * 3;
-    const dx::Vec3 a = mesh.Position(i[0]), b = mesh.Position(i[1]), c = mesh.Position(i[2]);
-    return dx::Vec3Normalize(dx::Vec3Cross(b - a, c - a));
-}
 
 class DemoStage : public DemoDataFixture, public ::testing::WithParamInterface<std::string> { };
 
@@ -147,10 +92,8 @@ TEST_P(DemoStage, IsATexturedMeshWhoseFloorsHoldAndWhoseWallsFaceTheWalker)
     for (size_t s = 0; s < walk.points.size(); ++s) {
         const dx::Vec3& p = walk.points[s];
         ASSERT_LT(std::fabs(p.y), 90.0f) << "characters die beyond 100 units from y 0";
-        const dx::RayHit down = dx::Intersect(mesh, { p.x, p.y + kSampleRise, p.z }, { 0, -1, 0 });
-        const bool floor = down.hit && down.nearest.dist <= kSampleReach
-            && FaceNormal(mesh, down.nearest.faceIndex).y > 0.5f;
-        if (!floor) {
+        const std::optional<float> feet = FloorUnder(mesh, p);
+        if (!feet) {
             ADD_FAILURE() << "no floor under (" << p.x << ", " << p.y << ", " << p.z << ")";
             if (++floorFaults > 5)
                 return;
@@ -159,8 +102,7 @@ TEST_P(DemoStage, IsATexturedMeshWhoseFloorsHoldAndWhoseWallsFaceTheWalker)
         if (s % 4 != 0)
             continue;
         // Walls that a walker standing here runs into face it.
-        const float feet = p.y + kSampleRise - down.nearest.dist;
-        const dx::Vec3 centre { p.x, feet + kWalkerCentre, p.z };
+        const dx::Vec3 centre { p.x, *feet + kWalkerCentre, p.z };
         // Off the axes, so that no ray runs exactly through the corner where two walls meet.
         for (const dx::Vec3 dir : { dx::Vec3 { 0.995f, 0, 0.0998f }, dx::Vec3 { -0.9916f, 0, -0.129f },
                  dx::Vec3 { 0.1191f, 0, 0.9929f }, dx::Vec3 { 0.6f, 0, -0.8f } }) {

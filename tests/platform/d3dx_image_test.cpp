@@ -6,6 +6,7 @@
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 namespace {
@@ -80,6 +81,159 @@ TEST(D3dxImage, PngsOfOneToFourChannelsReadAsArgb)
         ASSERT_TRUE(dx::DecodeImageInto(file.data(), file.size(), rows.data(), 16));
         EXPECT_EQ(rows, (std::vector<uint32_t> { c.left, c.right, 0xDEADBEEFu, 0xDEADBEEFu }));
     }
+}
+
+// A PNG as the glyph atlases are written: the image data in stored deflate blocks of at most
+// `block` bytes, split into IDAT chunks of at most `chunk` bytes, each row with this filter
+// byte (the bytes after it are the pixels as they are, whatever the filter).
+struct StoredPng {
+    int w = 0, h = 0, channels = 0;
+    std::vector<unsigned char> px;
+    size_t block = 65535, chunk = 1 << 20;
+    unsigned char filter = 0;
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> extraChunks; // before IDAT
+    bool iend = true;
+
+    static uint32_t Crc(const std::string& type, const std::vector<unsigned char>& data)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        auto add = [&c](unsigned char b) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        };
+        for (char t : type)
+            add(static_cast<unsigned char>(t));
+        for (unsigned char b : data)
+            add(b);
+        return ~c;
+    }
+    static void Put32(std::vector<unsigned char>& out, uint32_t v)
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(static_cast<unsigned char>(v >> s));
+    }
+    static void Chunk(
+        std::vector<unsigned char>& out, const std::string& type, const std::vector<unsigned char>& data)
+    {
+        Put32(out, static_cast<uint32_t>(data.size()));
+        out.insert(out.end(), type.begin(), type.end());
+        out.insert(out.end(), data.begin(), data.end());
+        Put32(out, Crc(type, data));
+    }
+    std::vector<unsigned char> Bytes() const
+    {
+        std::vector<unsigned char> raw;
+        for (int y = 0; y < h; ++y) {
+            raw.push_back(filter);
+            raw.insert(
+                raw.end(), px.begin() + size_t(y) * w * channels, px.begin() + size_t(y + 1) * w * channels);
+        }
+        std::vector<unsigned char> zlib = { 0x78, 0x01 };
+        uint32_t a = 1, b = 0;
+        for (unsigned char v : raw) {
+            a = (a + v) % 65521;
+            b = (b + a) % 65521;
+        }
+        for (size_t at = 0; at < raw.size() || at == 0;) {
+            const size_t n = std::min(block, raw.size() - at);
+            zlib.push_back(at + n == raw.size() ? 1 : 0);
+            zlib.insert(zlib.end(),
+                { static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                    static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8) });
+            zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
+            at += n;
+            if (n == 0)
+                break;
+        }
+        Put32(zlib, b << 16 | a);
+        std::vector<unsigned char> out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+        std::vector<unsigned char> ihdr;
+        Put32(ihdr, w);
+        Put32(ihdr, h);
+        const unsigned char types[] = { 0, 0, 4, 2, 6 };
+        ihdr.insert(ihdr.end(), { 8, types[channels], 0, 0, 0 });
+        Chunk(out, "IHDR", ihdr);
+        for (const auto& [type, data] : extraChunks)
+            Chunk(out, type, data);
+        for (size_t at = 0; at < zlib.size(); at += chunk)
+            Chunk(out, "IDAT",
+                std::vector<unsigned char>(
+                    zlib.begin() + at, zlib.begin() + std::min(zlib.size(), at + chunk)));
+        if (iend)
+            Chunk(out, "IEND", {});
+        return out;
+    }
+};
+
+// What stb_image makes of a file, as A8R8G8B8 (empty when it refuses it).
+std::vector<uint32_t> StbPixels(const std::vector<unsigned char>& file)
+{
+    int w = 0, h = 0, n = 0;
+    stbi_uc* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 4);
+    std::vector<uint32_t> px;
+    for (int i = 0; p && i < w * h; ++i)
+        px.push_back(uint32_t(p[i * 4 + 3]) << 24 | uint32_t(p[i * 4]) << 16 | uint32_t(p[i * 4 + 1]) << 8
+            | p[i * 4 + 2]);
+    stbi_image_free(p);
+    return px;
+}
+
+// PNGs of stored blocks read as stb_image reads them, however their rows, blocks and chunks
+// fall, and what stb_image refuses is refused.
+TEST(D3dxImage, StoredPngsReadAsStbImageReadsThem)
+{
+    std::vector<unsigned char> px(7 * 5 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<unsigned char>(i * 37 + 11);
+    const auto image = [&](int channels) {
+        StoredPng png;
+        png.w = 7;
+        png.h = 5;
+        png.channels = channels;
+        png.px.assign(px.begin(), px.begin() + 7 * 5 * channels);
+        return png;
+    };
+    struct Case {
+        const char* what;
+        StoredPng png;
+        bool reads;
+    };
+    std::vector<Case> cases;
+    for (int channels = 1; channels <= 4; ++channels)
+        cases.push_back({ "one block", image(channels), true });
+    StoredPng split = image(4);
+    split.block = 9; // rows straddle blocks
+    split.chunk = 5; // and block headers straddle chunks
+    cases.push_back({ "small blocks across small chunks", split, true });
+    StoredPng filtered = image(3);
+    filtered.filter = 1; // Sub: stb_image undoes it
+    cases.push_back({ "filtered rows", filtered, true });
+    StoredPng transparent = image(3);
+    transparent.extraChunks = { { "tRNS", { 0, px[0], 0, px[1], 0, px[2] } } };
+    cases.push_back({ "a transparent colour", transparent, true });
+    StoredPng unended = image(2);
+    unended.iend = false;
+    cases.push_back({ "no IEND", unended, false });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> file = c.png.Bytes();
+        const std::vector<uint32_t> want = StbPixels(file);
+        ASSERT_EQ(want.empty(), !c.reads);
+        dx::Image img;
+        EXPECT_EQ(dx::DecodeImage(file.data(), file.size(), &img), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(img.pixels, want);
+        }
+    }
+    // A broken block header (its length's complement) and a file cut inside the data.
+    std::vector<unsigned char> file = image(4).Bytes();
+    const std::vector<unsigned char> whole = file;
+    file[33 + 8 + 2 + 3] ^= 1;
+    dx::Image img;
+    EXPECT_FALSE(dx::DecodeImage(file.data(), file.size(), &img));
+    file = std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2);
+    EXPECT_FALSE(dx::DecodeImage(file.data(), file.size(), &img));
 }
 
 TEST(D3dxImage, CorruptDataFailsWithReason)

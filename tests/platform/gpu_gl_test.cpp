@@ -69,20 +69,34 @@ protected:
         ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
     }
 
+    // The pixels of a target of the back buffer's size (the back buffer or a texture's surface).
+    std::vector<uint32_t> Pixels(Surface* target)
+    {
+        Surface* copy = nullptr;
+        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
+        device->GetRenderTargetData(target, copy);
+        std::vector<uint32_t> px = copy->pixels();
+        copy->Release();
+        return px;
+    }
+
     std::vector<uint32_t> BackBuffer()
     {
         Surface* back = nullptr;
         device->GetBackBuffer(&back);
-        Surface* copy = nullptr;
-        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
-        device->GetRenderTargetData(back, copy);
-        LockedRect r;
-        copy->LockRect(&r, kLockReadOnly);
-        std::vector<uint32_t> px(static_cast<uint32_t*>(r.bits), static_cast<uint32_t*>(r.bits) + kW * kH);
-        copy->UnlockRect();
-        copy->Release();
+        std::vector<uint32_t> px = Pixels(back);
         back->Release();
         return px;
+    }
+
+    // A render-target texture of the back buffer's size; its surface.
+    Surface* TargetTexture(Texture** texture)
+    {
+        Surface* surface = nullptr;
+        if (device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, texture)
+            == kOk)
+            (*texture)->GetSurfaceLevel(0, &surface);
+        return surface;
     }
 
     SDL_Window* window = nullptr;
@@ -133,6 +147,53 @@ TEST_F(GlDevice, DepthIsZeroToOneWithLessEqual)
     EXPECT_EQ(px[kW + 17], 0xFFFFFFFFu);
 }
 
+// A test that only reads depth is left out while the whole depth buffer is at the far plane;
+// every write and every clear to a nearer depth, of all or part of it, must bring it back.
+TEST_F(GlDevice, DepthTestsThatOnlyReadSeeEveryWriteAndClear)
+{
+    const auto readOnlyRect = [&](float x0, float x1, float z, uint32_t func = kCmpLessEqual) {
+        device->SetRenderState(RenderState::ZWriteEnable, 0);
+        device->SetRenderState(RenderState::ZFunc, func);
+        Rect(x0, 0, x1, 8, 0xFF00FF00, z);
+        device->SetRenderState(RenderState::ZWriteEnable, 1);
+        device->SetRenderState(RenderState::ZFunc, kCmpLessEqual);
+    };
+    // Written depth hides what only reads, and only where it was written.
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    readOnlyRect(0, 8, 0.5f);
+    Rect(8, 0, 16, 8, 0xFF0000FF, 0.25f);
+    readOnlyRect(8, 24, 0.5f);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF00FF00u);
+    EXPECT_EQ(px[kW + 9], 0xFF0000FFu);
+    EXPECT_EQ(px[kW + 17], 0xFF00FF00u);
+    // A whole clear nearer than the far plane, and clears of part of the buffer to the far
+    // plane over it and nearer than it.
+    const auto clearPart = [&](uint32_t x, float z) {
+        const Viewport part { x, 0, 8, kH, 0.0f, 1.0f };
+        device->SetViewport(&part);
+        device->Clear(kClearZBuffer, 0, z, 0);
+        const Viewport all { 0, 0, kW, kH, 0.0f, 1.0f };
+        device->SetViewport(&all);
+    };
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 0.25f, 0);
+    readOnlyRect(0, 8, 0.5f);
+    clearPart(16, 1.0f);
+    readOnlyRect(8, 24, 0.5f);
+    device->Clear(kClearZBuffer, 0, 1.0f, 0);
+    clearPart(40, 0.25f);
+    readOnlyRect(40, 56, 0.5f);
+    // The far plane itself fails a test of less.
+    readOnlyRect(32, 40, 1.0f, kCmpLess);
+    px = BackBuffer();
+    EXPECT_EQ(px[kW + 1], 0xFF000000u);
+    EXPECT_EQ(px[kW + 9], 0xFF000000u);
+    EXPECT_EQ(px[kW + 17], 0xFF00FF00u);
+    EXPECT_EQ(px[kW + 33], 0xFF000000u);
+    EXPECT_EQ(px[kW + 41], 0xFF000000u);
+    EXPECT_EQ(px[kW + 49], 0xFF00FF00u);
+}
+
 TEST_F(GlDevice, CounterClockwiseFacesAreCulledByDefault)
 {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
@@ -166,6 +227,56 @@ TEST_F(GlDevice, TextureRowZeroSamplesAtTopAndMissingTexturePassesDiffuse)
     EXPECT_EQ(px[kW * 1 + 2], 0xFFFF0000u);
     EXPECT_EQ(px[kW * 6 + 2], 0xFF0000FFu);
     EXPECT_EQ(px[kW * 2 + 18], 0xFF00FF00u);
+    t->Release();
+}
+
+// A point sprite's texture starts at its top-left as the sprite stands in the target, on the
+// back buffer and in a render-target texture alike (both keep their top row first).
+TEST_F(GlDevice, PointSpritesStartTheirTextureAtTheTopLeftInEveryTarget)
+{
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    LockedRect r;
+    t->LockRect(0, &r, 0);
+    static_cast<uint32_t*>(r.bits)[0] = 0xFFFF0000; // top
+    static_cast<uint32_t*>(r.bits)[1] = 0xFF0000FF;
+    t->UnlockRect(0);
+    Program* sprite = nullptr;
+    std::string error;
+    ASSERT_EQ(
+        device->CreateProgram(R"(layout(location = LOC_POSITION) in vec3 in_position;
+void main()
+{
+    gl_Position = vec4(in_position.x * 2.0 / 64.0 - 1.0, 1.0 - in_position.y * 2.0 / 32.0, 0.0, 1.0);
+    gl_PointSize = 8.0;
+})",
+            "uniform sampler2D s;\nvoid main() { frag_color = texture(s, gl_PointCoord); }", &sprite, &error),
+        kOk)
+        << error;
+    Texture* target = nullptr;
+    Surface* targetSurface = TargetTexture(&target);
+    ASSERT_NE(targetSurface, nullptr);
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    for (Surface* surface : { back, targetSurface }) {
+        SCOPED_TRACE(surface == back ? "back buffer" : "texture");
+        device->SetRenderTarget(0, surface);
+        device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+        device->SetProgram(sprite);
+        device->SetTexture(0, t);
+        const Vertex point { 8, 8, 0, 0xFFFFFFFF, 0, 0 };
+        ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &point, sizeof point), kOk);
+        device->SetProgram(nullptr);
+        device->SetTexture(0, nullptr);
+        const std::vector<uint32_t> px = Pixels(surface);
+        EXPECT_EQ(px[5 * kW + 8] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(px[10 * kW + 8] & 0xFFFFFF, 0x0000FFu);
+    }
+    device->SetRenderTarget(0, back);
+    back->Release();
+    targetSurface->Release();
+    target->Release();
+    sprite->Release();
     t->Release();
 }
 
@@ -223,24 +334,15 @@ TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
 TEST_F(GlDevice, CaptureReadLaterHoldsTheFrameItCopied)
 {
     Texture* capture = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(kW, kH, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &capture), kOk);
-    Surface* dst = nullptr;
-    capture->GetSurfaceLevel(0, &dst);
+    Surface* dst = TargetTexture(&capture);
+    ASSERT_NE(dst, nullptr);
     Surface* back = nullptr;
     device->GetRenderTarget(0, &back);
     auto captureOf = [&](uint32_t colour) {
         device->Clear(kClearTarget, colour, 1.0f, 0);
         ASSERT_EQ(device->StretchRect(back, nullptr, dst, nullptr, kFilterPoint), kOk);
     };
-    auto capturePixel = [&] {
-        Surface* copy = nullptr;
-        device->CreateOffscreenPlainSurface(kW, kH, Format::A8R8G8B8, Pool::SystemMem, &copy);
-        device->GetRenderTargetData(dst, copy);
-        uint32_t px = copy->pixels()[kW + 1];
-        copy->Release();
-        return px;
-    };
+    auto capturePixel = [&] { return Pixels(dst)[kW + 1]; };
     // A whole clear and a draw after the copy.
     captureOf(0xFF102030);
     device->Clear(kClearTarget, 0xFF405060, 1.0f, 0);

@@ -7,9 +7,11 @@
 #include "graphics/camera.h"
 #include "platform/os/crt_random.h"
 #include "scenes/quest_select.h"
+#include "world/geometry.h"
 #include "world/player.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,32 @@ protected:
         }));
     }
 
+    // From the town, the guild master's talk, the board and quest 1 taken, up to the fight:
+    // its three targets placed.
+    void TakeQuestOne()
+    {
+        ReachTown();
+        // In front of the guild master, facing him.
+        cPlayer* hero = Scene().player;
+        hero->position = { -40, 0.5f, 86, 1 };
+        hero->rotation = hero->turnTarget = { 0, 3.1415927f, 0, 1 };
+        Frame();
+        Frame({ kKeyZ });
+        ASSERT_EQ(Scene().state, kSceneTalk);
+        ASSERT_NE(Scene().scripts.slots[1], nullptr);
+        EXPECT_STREQ(Scene().scripts.slots[1]->scriptName, "town/board");
+        const auto board = [this]() -> const cQuestSelect* {
+            const cScenarioPlayer* talk = Scene().scripts.slots[1].get();
+            return talk ? static_cast<const cQuestSelect*>(talk->questSelect.get()) : nullptr;
+        };
+        ASSERT_TRUE(PlayUntil([&] { return board() && board()->state == 1; }));
+        Frame();
+        Tap(kKeyZ);
+        Answer(true, [&] { return board() ? board()->questionMenu : nullptr; });
+        ASSERT_TRUE(PlayUntil([this] { return Scene().inQuest == 1; }));
+        ASSERT_TRUE(PlayUntil([this] { return GetProgressRecord().remainingTargets == 3; }));
+    }
+
     TaskRecord* game = nullptr;
 };
 
@@ -95,13 +123,13 @@ TEST_F(DemoTownTest, ANewGameLeadsIntoTheTownWithItsVillagers)
 {
     ReachTown();
     cFieldScene& scene = Scene();
-    ASSERT_EQ(scene.field.charaList.size(), 9u) << "the player and eight villagers";
+    ASSERT_EQ(scene.field.charaList.size(), 10u) << "the player and nine villagers";
     EXPECT_EQ(scene.field.charaList[0].object, scene.player);
     EXPECT_EQ(scene.field.charaList[0].modelIndex, 1) << "the hero of the town";
     EXPECT_EQ(scene.player->weapon, nullptr);
-    EXPECT_NEAR(scene.player->position.z, -60.0f, 1.0f);
-    const std::int32_t rows[] = { 6, 3, 8, 5, 2, 9, 7, 10 }; // ガルド, ミント, ... (docs/story.md)
-    for (int i = 0; i < 8; ++i)
+    EXPECT_NEAR(scene.player->position.z, -70.0f, 1.0f);
+    const std::int32_t rows[] = { 6, 3, 8, 5, 2, 9, 7, 10, 4 }; // ガルド, ミント, ... (docs/story.md)
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(scene.field.charaList[i + 1].modelIndex, rows[i]) << i + 1;
     EXPECT_STREQ(scene.Chara(1)->talkScriptName, "town/board");
     EXPECT_STREQ(scene.Chara(2)->talkScriptName, "town/save");
@@ -115,27 +143,9 @@ TEST_F(DemoTownTest, ANewGameLeadsIntoTheTownWithItsVillagers)
 
 TEST_F(DemoTownTest, TheGuildMastersTalkOpensTheBoardAndQuestOnePlacesItsMonsters)
 {
-    ReachTown();
-    // In front of the guild master, facing him.
-    cPlayer* hero = Scene().player;
-    hero->position = { 0, 0.5f, 56, 1 };
-    hero->rotation = hero->turnTarget = { 0, 3.1415927f, 0, 1 };
-    Frame();
-    Frame({ kKeyZ });
-    ASSERT_EQ(Scene().state, kSceneTalk);
-    ASSERT_NE(Scene().scripts.slots[1], nullptr);
-    EXPECT_STREQ(Scene().scripts.slots[1]->scriptName, "town/board");
-    const auto board = [this]() -> const cQuestSelect* {
-        const cScenarioPlayer* talk = Scene().scripts.slots[1].get();
-        return talk ? static_cast<const cQuestSelect*>(talk->questSelect.get()) : nullptr;
-    };
-    ASSERT_TRUE(PlayUntil([&] { return board() && board()->state == 1; }));
-    Frame();
-    Tap(kKeyZ);
-    Answer(true, [&] { return board() ? board()->questionMenu : nullptr; });
-    ASSERT_TRUE(PlayUntil([this] { return Scene().inQuest == 1; }));
-
-    ASSERT_TRUE(PlayUntil([this] { return GetProgressRecord().remainingTargets == 3; }));
+    TakeQuestOne();
+    if (HasFatalFailure())
+        return;
     const cField& field = Scene().field;
     ASSERT_EQ(field.charaList.size(), 4u) << "the player and the three Gran fighters";
     for (int i = 1; i < 4; ++i)
@@ -148,6 +158,41 @@ TEST_F(DemoTownTest, TheGuildMastersTalkOpensTheBoardAndQuestOnePlacesItsMonster
     EXPECT_EQ(field.mapList[0].modelIndex, 10) << "ラスター平原, floor 1";
     EXPECT_STREQ(GetProgressRecord().data.talkScriptName, "town/board");
     EXPECT_EQ(GetProgressRecord().data.talkCharaIndex, 1);
+}
+
+// A Gran fighter's attack reaches the player about 27 from its position (its attack sphere is
+// its radius across, 0.7 of it ahead); the sword's box, as the sword model places it, reaches
+// a monster 18 ahead and 30 degrees aside with the first swing, so that the player can strike
+// from where the monsters strike.
+TEST_F(DemoTownTest, TheFirstSwingReachesAMonsterNearlyAsFarAsItsAttackReachesThePlayer)
+{
+    TakeQuestOne();
+    if (HasFatalFailure())
+        return;
+    // The fighters stand still; two wait far off.
+    std::vector<cChara*> fighters;
+    for (std::size_t i = 1; i < Scene().field.charaList.size(); ++i) {
+        auto* c = static_cast<cChara*>(Scene().field.charaList[i].object);
+        c->aiThinkTimer = 1 << 30;
+        fighters.push_back(c);
+    }
+    ASSERT_TRUE(PlayUntil([this] { return !Scene().inputLocked && Scene().state == kSceneIdle; }));
+    cPlayer* hero = Scene().player;
+    for (const float aside : { 0.0f, 0.52f }) {
+        for (int f = 0; f < 60; ++f)
+            Frame();
+        cChara* target = fighters[0];
+        const dx::Vec4 ahead = GetForwardVector({ 0, hero->rotation.y + aside, 0, 1 }, -18.0f);
+        target->position = { hero->position.x + ahead.x, hero->position.y, hero->position.z + ahead.z, 1 };
+        for (std::size_t i = 1; i < fighters.size(); ++i)
+            fighters[i]->position = { 400.0f * static_cast<float>(i), hero->position.y, 0, 1 };
+        target->status.hp = target->status.maxHp;
+        const std::int32_t before = target->status.hp;
+        Frame({ kKeyZ });
+        for (int f = 0; f < 40 && target->status.hp == before; ++f)
+            Frame();
+        EXPECT_LT(target->status.hp, before) << "a monster 18 ahead, " << aside << " aside, is not hit";
+    }
 }
 
 } // namespace

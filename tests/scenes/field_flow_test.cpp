@@ -290,6 +290,7 @@ TEST_F(FieldFlowTest, TheLastTargetsDeathClearsTheQuestAndPaysItsReward)
     cChara* monster = Scene().Chara(1);
     ASSERT_NE(monster, nullptr);
     monster->status.hp = 1;
+    monster->status.goldReward = 0; // its coin, which the player may pick up, adds nothing
     Frame({ kKeyZ });
     ASSERT_TRUE(Until([this] { return Scene().state == kSceneClearBanner; }, 120))
         << "the swing kills the monster, the quest script ends the quest";

@@ -147,6 +147,69 @@ TEST(ScriptcErrors, OnlyShownTextNeedsGlyphs)
     EXPECT_EQ(scriptc::Assemble(Utf8(u8"Foo\nWait\nShowName 3")).errors.size(), 3u);
 }
 
+TEST(ScriptcErrors, WithFitWindowsEveryShownTextFitsItsWindow)
+{
+    struct Case {
+        const char8_t* command; // and its other operands
+        const char8_t* text;
+        bool fits;
+    } const cases[] = {
+        { u8"ShowMessage", u8"お兄ちゃん、朝だよ！起きて！\\n起きて！", true },
+        { u8"ShowMessage", u8"一\\n二\\n三", true }, // the escape \n, byte 10, breaks lines
+        { u8"ShowMessage", u8"一\\n二\\\\n三\\n四", false }, // and so do the characters "\n": four lines
+        { u8"ShowMessage", u8"今はレベル@v。\\n次の修業代は@gＧだよ。", true },
+        { u8"ShowMessage", u8"半角のA", false }, // a single byte
+        { u8"ShowMessage", u8"ああああああああああああああああああああああ@g", true }, // 22 + 6 glyphs
+        { u8"ShowMessage", u8"あああああああああああああああああああああああ@g", false }, // 23 + 6
+        { u8"SetChoice 0", u8"あいうえおかきくけこさし", true }, // 12 glyphs
+        { u8"SetChoice 0", u8"あいうえおかきくけこさしす", false },
+        { u8"AskYesNo", u8"あああああああああああああああああああああ\\nあ", true }, // 21 glyphs
+        { u8"ShowSystemMessage", u8"ああああああああああああああああああああああ", false }, // 22
+        { u8"ShowName", u8"ダークジャスティス", true }, // 9 glyphs
+        { u8"ShowName", u8"", true }, // narration
+        { u8"ShowName", u8"ジャス\\nサツキ", false }, // a name plate has one line
+    };
+    for (const Case& c : cases) {
+        const std::string source = Utf8(c.command) + " \"" + Utf8(c.text) + "\"";
+        const scriptc::Assembly fitted = scriptc::Assemble(source, { .fitWindows = true });
+        EXPECT_EQ(fitted.errors.empty(), c.fits) << source;
+        if (!fitted.errors.empty()) {
+            EXPECT_NE(fitted.errors[0].message.find("does not fit its window"), std::string::npos);
+            EXPECT_EQ(fitted.errors[0].column, static_cast<int>(std::u8string_view(c.command).size()) + 2);
+        }
+        EXPECT_TRUE(scriptc::Assemble(source).errors.empty()) << "unchecked without the option: " << source;
+    }
+    // Strings that are not shown are not windowed.
+    EXPECT_TRUE(scriptc::Assemble("SetPicture \"" + std::string(200, 'a') + "\"", { .fitWindows = true })
+                    .errors.empty());
+}
+
+TEST(ScriptcStatements, AreTheCommandLinesOfTheDisassembly)
+{
+    const Bytes file = Assembled(u8R"(
+    SetPicture "event/a.png"
+    .raw 01 02
+    If 1 == 2 else done
+    ChainScript2 "" "town"
+    .op 200
+done:
+    PlayBgm 3 30)");
+    const std::vector<scriptc::Statement> statements = scriptc::ReadStatements(file);
+    ASSERT_EQ(statements.size(), 4u);
+    const auto text = [](const script::RawOperand& o) {
+        return std::string(reinterpret_cast<const char*>(o.text), static_cast<std::size_t>(o.length));
+    };
+    EXPECT_EQ(statements[0].opcode, script::FindOpcode("SetPicture"));
+    EXPECT_EQ(statements[0].start, 0);
+    EXPECT_EQ(text(statements[0].operands[0]), "event/a.png");
+    EXPECT_EQ(statements[1].opcode, script::kOpIf);
+    EXPECT_EQ(statements[2].opcode, script::FindOpcode("ChainScript2"));
+    EXPECT_EQ(text(statements[2].operands[1]), "town");
+    EXPECT_EQ(statements[3].opcode, script::FindOpcode("PlayBgm"));
+    EXPECT_EQ(statements[3].operands[0].number, 3);
+    EXPECT_FALSE(statements[3].operands[0].isVariable);
+}
+
 TEST(ScriptcRoundTrip, OddFilesComeBackByteForByte)
 {
     const struct {

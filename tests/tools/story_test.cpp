@@ -1,13 +1,15 @@
 // The demo story of docs/story.md against what the build makes of it: every picture of
 // assets/images/story-pictures.list is a member of the archive the game reads it from, at its
 // size and of its kind; the page names no picture the list lacks; and every text its listings
-// display is in the glyph table, double-byte, and fits its window.
-#include "content/glyph_table.h"
-#include "core/archive_reader.h"
+// display is in the glyph table, double-byte, and fits its window by the check the build
+// applies to the compiled scripts (scriptc's text_window.h).
 #include "platform/d3dx/image_decode.h"
 #include "platform/text/cp932.h"
-#include "platform/text/lead_byte.h"
+#include "scripting/script_opcodes.h"
+#include "support/built_archive.h"
+#include "support/shown_text.h"
 #include "support/temp_dir.h"
+#include "text_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = VALNERIA_SOURCE_DIR;
-const fs::path kArchiveFolder = fs::path(VALNERIA_BUILD_DIR) / "game/data";
 
 std::string ReadText(const fs::path& path)
 {
@@ -67,34 +68,7 @@ std::vector<ListedPicture> ReadPictureList()
     return pictures;
 }
 
-// The members of one built archive, read through the game's own archive reader.
-class BuiltArchive {
-public:
-    explicit BuiltArchive(const std::string& file)
-        : reader_((kArchiveFolder / file).string().c_str())
-    {
-        for (const CheckedEntry& e : reader_.ReadDirectory()) {
-            if (e.named && e.entry.size > 0)
-                entries_.emplace(e.entry.name, e.entry);
-        }
-    }
-    bool IsOpen() const { return reader_.IsOpen(); }
-
-    // The member's bytes, or none when the archive lacks it.
-    std::vector<std::uint8_t> Member(const std::string& name) const
-    {
-        const auto found = entries_.find(name);
-        if (found == entries_.end())
-            return {};
-        const ArchiveBuffer data = reader_.ReadData(found->second);
-        return data ? std::vector<std::uint8_t>(data.get(), data.get() + found->second.size)
-                    : std::vector<std::uint8_t> {};
-    }
-
-private:
-    ArchiveReader reader_;
-    std::map<std::string, ArchiveEntry> entries_;
-};
+using testsupport::BuiltArchive;
 
 std::uint32_t Alpha(std::uint32_t argb)
 {
@@ -202,23 +176,9 @@ TEST(StoryPictures, ThePageNamesEveryListedPictureAndNoOther)
 
 // ---- the displayed texts ----
 
-// The window a text is shown in: its glyphs per line and its lines.
-struct Window {
-    const char* what;
-    int columns;
-    int lines;
-};
-
-constexpr Window kNamePlate { "name plate", 10, 1 };
-constexpr Window kMessage { "message", 28, 3 };
-constexpr Window kChoice { "choice", 12, 1 };
-constexpr Window kSystemText { "system text", 21, 3 };
-// "@v" shows up to 2 full-width digits (a level or a choice), "@g" up to 6 (a price). Within
-// these limits a text stays below the 199 bytes a text window holds.
-
 struct DisplayedText {
     int line;
-    const Window* window;
+    const scriptc::TextWindow* window;
     std::string utf8;
 };
 
@@ -254,22 +214,18 @@ std::vector<DisplayedText> DisplayedTexts(const std::string& page)
         const std::string line = raw.substr(start);
         const std::string command = line.substr(0, line.find(' '));
         const std::vector<std::string> strings = QuotedStrings(line);
-        const auto add = [&](const Window* window, const std::string& text) {
-            if (!text.empty() && text[0] != '{')
+        const auto add = [&](const char* shownBy, const std::string& text) {
+            const int opcode = script::FindOpcode(shownBy);
+            const scriptc::TextWindow* window
+                = opcode < 0 ? nullptr : scriptc::ShownTextWindow(static_cast<std::uint16_t>(opcode));
+            if (window && !text.empty() && text[0] != '{')
                 texts.push_back({ number, window, text });
         };
         if (command == "say" && strings.size() == 2) {
-            add(&kNamePlate, strings[0]);
-            add(&kMessage, strings[1]);
+            add("ShowName", strings[0]);
+            add("ShowMessage", strings[1]);
         } else if (strings.size() == 1) {
-            if (command == "ShowName")
-                add(&kNamePlate, strings[0]);
-            else if (command == "ShowMessage")
-                add(&kMessage, strings[0]);
-            else if (command == "SetChoice")
-                add(&kChoice, strings[0]);
-            else if (command == "ShowSystemMessage" || command == "AskYesNo")
-                add(&kSystemText, strings[0]);
+            add(command.c_str(), strings[0]);
         }
     }
     return texts;
@@ -281,29 +237,7 @@ std::string CheckText(const DisplayedText& text)
     const std::string cp932 = plat::Utf8ToCp932(text.utf8);
     if (plat::Cp932ToUtf8(cp932) != text.utf8)
         return "a character that CP932 lacks";
-    int lines = 1, columns = 0;
-    for (size_t i = 0; i < cp932.size();) {
-        const unsigned char b = static_cast<unsigned char>(cp932[i]);
-        const char next = i + 1 < cp932.size() ? cp932[i + 1] : '\0';
-        if (b == '\\' && next == 'n') {
-            ++lines;
-            columns = 0;
-        } else if (b == '@' && (next == 'v' || next == 'g')) {
-            columns += next == 'v' ? 2 : 6;
-        } else if (plat::IsCp932LeadByte(b) && next != '\0') {
-            if (FindGlyphRow(cp932.c_str() + i) < 0)
-                return "\"" + plat::Cp932ToUtf8(cp932.substr(i, 2)) + "\" is not in the glyph table";
-            ++columns;
-        } else {
-            return "a single-byte character, which the glyph table cannot show";
-        }
-        if (columns > text.window->columns)
-            return "a line longer than " + std::to_string(text.window->columns) + " glyphs";
-        i += 2;
-    }
-    if (lines > text.window->lines)
-        return std::to_string(lines) + " lines, more than " + std::to_string(text.window->lines);
-    return "";
+    return testsupport::ShownTextProblem(*text.window, cp932);
 }
 
 TEST(StoryTexts, EveryDisplayedTextIsInTheGlyphTableAndFitsItsWindow)
@@ -314,35 +248,6 @@ TEST(StoryTexts, EveryDisplayedTextIsInTheGlyphTableAndFitsItsWindow)
         const std::string problem = CheckText(text);
         EXPECT_EQ(problem, "") << "docs/story.md:" << text.line << ": " << text.window->what << " \""
                                << text.utf8 << "\"";
-    }
-}
-
-TEST(StoryTexts, TheCheckRefusesWhatAWindowCannotShow)
-{
-    // Literals here are CP932 (the game's execution character set); the page is UTF-8.
-    struct Case {
-        const Window* window;
-        std::string cp932;
-        bool shown;
-    } const cases[] = {
-        { &kMessage, "お兄ちゃん、朝だよ！\\n起きて！", true },
-        { &kMessage, "今はレベル@v。\\n次の修業代は@gＧだよ。", true },
-        { &kMessage, "半角のA", false }, // a single byte
-        { &kMessage, "祠", false }, // CP932 has it, the glyph table does not
-        { &kMessage, "一\\n二\\n三\\n四", false }, // four lines
-        { &kChoice, "あいうえおかきくけこさし", true }, // 12 glyphs
-        { &kChoice, "あいうえおかきくけこさしす", false },
-        { &kMessage, "ああああああああああああああああああああああ@g", true }, // 22 + 6 glyphs
-        { &kMessage, "あああああああああああああああああああああああ@g", false }, // 23 + 6
-        { &kSystemText, "あああああああああああああああああああああ\\nあ", true }, // 21 glyphs
-        { &kSystemText, "ああああああああああああああああああああああ", false }, // 22
-        { &kNamePlate, "ダークジャスティス", true },
-        { &kNamePlate, "ジャス\\nサツキ", false }, // a name plate has one line
-    };
-    for (const Case& c : cases) {
-        const std::string utf8 = plat::Cp932ToUtf8(c.cp932);
-        const std::string problem = CheckText({ 0, c.window, utf8 });
-        EXPECT_EQ(problem.empty(), c.shown) << utf8 << ": " << problem;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "world/progress_record.h"
 #include "world_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -100,17 +101,24 @@ inline std::string ModelFolder(const char* file)
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// The stage every field test places, whichever stage row it names: a floor from -200 to 200 in
-// x and z walled in on all four sides (tests/world/fixtures/walled_floor.rig).
-inline Bytes FixtureStage()
+// tests/world/fixtures/<name>.rig, written as an X file by xrig.
+inline Bytes FixtureModel(const std::string& name)
 {
     const Bytes rig = testsupport::readFile(
-        std::filesystem::path(VALNERIA_SOURCE_DIR) / "tests/world/fixtures/walled_floor.rig");
+        std::filesystem::path(VALNERIA_SOURCE_DIR) / "tests/world/fixtures" / (name + ".rig"));
     return worldtest::XFileOf(std::string(rig.begin(), rig.end()));
 }
 
+// The stage every field test places, whichever stage row it names: a floor from -200 to 200 in
+// x and z walled in on all four sides.
+inline Bytes FixtureStage()
+{
+    return FixtureModel("walled_floor");
+}
+
 // The members every field test archive holds: the effects and textures the world uses, the
-// demo models (with their textures) under the rows above, the fixture stage, and the maps.
+// demo models (with their textures) under the rows above, the fixture stage, and the maps; a
+// member among the maps replaces the one of the same name.
 inline std::vector<Member> FieldMembers(const std::vector<Member>& maps)
 {
     std::vector<Member> members { { kSkinnedMeshEffect, graphicstest::EffectFile("skinnedmesh.fx") } };
@@ -131,6 +139,10 @@ inline std::vector<Member> FieldMembers(const std::vector<Member>& maps)
     const Bytes stage = FixtureStage();
     for (const char* file : { StageFile(kTownStage), StageFile(kFieldStage), "model/map/dan/fild1.x" })
         members.push_back({ file, stage });
+    std::erase_if(members, [&](const Member& m) {
+        return std::any_of(
+            maps.begin(), maps.end(), [&](const Member& given) { return given.first == m.first; });
+    });
     members.insert(members.end(), maps.begin(), maps.end());
     return members;
 }

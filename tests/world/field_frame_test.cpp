@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         StartWith({ { "map/arena.dat", GameMember("map/arena.dat") }, { "map/duel.dat", FixtureMap("duel") },
-            { "map/walls.dat", FixtureMap("walls") }, { "map/crowd.dat", FixtureMap("crowd") } });
+            { "map/walls.dat", FixtureMap("walls") }, { "map/crowd.dat", FixtureMap("crowd") },
+            { kWeaponModelTable[0].file, FixtureModel("duel_sword") } });
     }
 
     // The duel in a quest: the pumpkin of enemy row 1 (HP 65, defence 15), a target when

@@ -4,6 +4,7 @@
 #include "scripting/script_format.h"
 #include "source_line.h"
 #include "text_encoding.h"
+#include "text_window.h"
 
 #include <cerrno>
 #include <charconv>
@@ -121,6 +122,11 @@ std::string OperandName(const OpcodeInfo& info, std::size_t index)
 
 class Assembler {
 public:
+    explicit Assembler(const AssembleOptions& options)
+        : options_(options)
+    {
+    }
+
     Assembly Run(std::string_view source)
     {
         out_.assign(script::kSignature.begin(), script::kSignature.end());
@@ -279,6 +285,7 @@ private:
             return;
         }
         const OpcodeInfo& info = script::kOpcodeTable[opcode];
+        opcode_ = static_cast<std::uint16_t>(opcode);
         const std::size_t statement = out_.size();
         script::PutHeader(out_, static_cast<std::uint16_t>(opcode));
         const std::size_t errorsBefore = errors_.size();
@@ -416,6 +423,8 @@ private:
                         + std::to_string(script::kMaxStringBytes) + " are kept");
                 return;
             }
+            if (kind == 'T' && options_.fitWindows && !FitsWindow(token, bytes))
+                return;
             script::PutString(out_, bytes);
             return;
         }
@@ -427,6 +436,15 @@ private:
             Target(token);
             return;
         }
+    }
+
+    bool FitsWindow(const Token& token, const std::string& cp932)
+    {
+        const TextWindow* window = ShownTextWindow(opcode_);
+        const std::string problem = window ? TextFitProblem(*window, cp932) : "";
+        if (!problem.empty())
+            Error(token.offset, "the text does not fit its window: " + problem);
+        return problem.empty();
     }
 
     void Immediate(const Token& token, std::string_view text, const char* what)
@@ -575,6 +593,7 @@ private:
         return false;
     }
 
+    const AssembleOptions options_;
     std::vector<std::uint8_t> out_;
     std::vector<Diagnostic> errors_;
     std::map<std::string, Label> labels_;
@@ -582,14 +601,15 @@ private:
     std::vector<Fixup> fixups_;
     std::string_view line_;
     int lineNumber_ = 0;
+    std::uint16_t opcode_ = 0; // of the command being assembled
     bool signatureSet_ = false;
 };
 
 } // namespace
 
-Assembly Assemble(std::string_view source)
+Assembly Assemble(std::string_view source, const AssembleOptions& options)
 {
-    return Assembler().Run(source);
+    return Assembler(options).Run(source);
 }
 
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic)

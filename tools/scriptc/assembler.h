@@ -19,9 +19,15 @@ struct Assembly {
     std::vector<Diagnostic> errors;
 };
 
+struct AssembleOptions {
+    // Shown texts must also fit their windows (text_window.h): the build of the game's
+    // scripts asks for it; disassemblies of any file assemble without it.
+    bool fitWindows = false;
+};
+
 // Compiles the text form of a script (UTF-8, described in docs/scriptc.md) into a script
 // file: the signature, then one statement for each command line.
-Assembly Assemble(std::string_view source);
+Assembly Assemble(std::string_view source, const AssembleOptions& options = {});
 
 // "FILE:LINE:COLUMN: error: MESSAGE".
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);

@@ -105,6 +105,16 @@ public:
     {
     }
 
+    std::vector<Statement> Statements()
+    {
+        Walk();
+        std::vector<Statement> statements;
+        for (Item& item : items_)
+            if (item.kind == Item::kStatement)
+                statements.push_back({ item.start, item.opcode, std::move(item.operands) });
+        return statements;
+    }
+
     std::string Run()
     {
         Walk();
@@ -326,6 +336,11 @@ private:
 std::string Disassemble(std::span<const std::uint8_t> file)
 {
     return Disassembler(file).Run();
+}
+
+std::vector<Statement> ReadStatements(std::span<const std::uint8_t> file)
+{
+    return Disassembler(file).Statements();
 }
 
 } // namespace scriptc

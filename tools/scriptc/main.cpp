@@ -1,6 +1,8 @@
 // scriptc: the script compiler.
-//   scriptc SOURCE.txt -o OUT.bin           assembles the text form into a script file
-//   scriptc --disassemble FILE.bin [-o OUT]  writes the text form (to stdout without -o)
+//   scriptc [--fit-windows] SOURCE.txt -o OUT.bin  assembles the text form into a script file
+//                                                 (with --fit-windows shown texts must fit
+//                                                 their windows)
+//   scriptc --disassemble FILE.bin [-o OUT]        writes the text form (to stdout without -o)
 // Faults of the source are printed as "SOURCE:LINE:COLUMN: error: ..."; nothing is written
 // then. Outputs are written to OUT.partial and renamed into place once complete.
 #include "assembler.h"
@@ -20,6 +22,7 @@ namespace {
 
 struct Options {
     bool disassemble = false;
+    bool fitWindows = false;
     std::string input;
     std::string output;
 };
@@ -27,7 +30,7 @@ struct Options {
 void PrintUsage()
 {
     std::fprintf(stderr,
-        "usage: scriptc SOURCE.txt -o OUT.bin\n"
+        "usage: scriptc [--fit-windows] SOURCE.txt -o OUT.bin\n"
         "       scriptc --disassemble FILE.bin [-o OUT.txt]\n");
 }
 
@@ -38,6 +41,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--disassemble")
             options.disassemble = true;
+        else if (arg == "--fit-windows")
+            options.fitWindows = true;
         else if (arg == "-o" && i + 1 < argc)
             options.output = argv[++i];
         else if (options.input.empty() && !arg.empty() && arg[0] != '-')
@@ -45,7 +50,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         else
             return std::nullopt;
     }
-    if (options.input.empty() || (!options.disassemble && options.output.empty()))
+    if (options.input.empty() || (!options.disassemble && options.output.empty())
+        || (options.disassemble && options.fitWindows))
         return std::nullopt;
     return options;
 }
@@ -84,7 +90,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size)
 
 int AssembleFile(const Options& options, const std::string& source)
 {
-    const scriptc::Assembly assembly = scriptc::Assemble(source);
+    const scriptc::Assembly assembly = scriptc::Assemble(source, { .fitWindows = options.fitWindows });
     for (const scriptc::Diagnostic& d : assembly.errors)
         std::fprintf(stderr, "%s\n", scriptc::FormatDiagnostic(options.input, d).c_str());
     if (!assembly.errors.empty())

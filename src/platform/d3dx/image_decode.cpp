@@ -2,7 +2,9 @@
 
 #include "platform/os/large_memory.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_MALLOC(bytes) plat::AllocateLarge(bytes)
@@ -43,6 +45,138 @@ uint32_t Argb(const stbi_uc* p, int channels)
     }
 }
 
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The data of a PNG's zlib stream of stored (uncompressed) deflate blocks, read across its
+// IDAT chunks. Read fails on anything else: a compressed block, a broken block header, a
+// chunk other than IDAT before the data ends.
+class StoredBlocks {
+public:
+    StoredBlocks(const uint8_t* data, size_t size, size_t firstChunk)
+        : data_(data)
+        , size_(size)
+        , next_(firstChunk)
+    {
+    }
+    // The zlib header: deflate, no preset dictionary.
+    bool ReadHeader()
+    {
+        uint8_t zlib[2];
+        return ReadStream(zlib, 2) && (zlib[0] & 0x0F) == 8 && (zlib[0] << 8 | zlib[1]) % 31 == 0
+            && !(zlib[1] & 0x20);
+    }
+    // The next n bytes of block data (skipped when out is null).
+    bool Read(uint8_t* out, size_t n)
+    {
+        while (n > 0) {
+            if (blockLeft_ == 0 && !NextBlock())
+                return false;
+            const size_t step = std::min(n, blockLeft_);
+            if (!ReadStream(out, step))
+                return false;
+            out = out ? out + step : nullptr;
+            blockLeft_ -= step;
+            n -= step;
+        }
+        return true;
+    }
+    // The rest of the final block, then IEND after the last IDAT chunk: what stb_image reads
+    // before it takes the image.
+    bool Finish()
+    {
+        for (;;) {
+            if (!ReadStream(nullptr, blockLeft_))
+                return false;
+            blockLeft_ = 0;
+            if (final_)
+                break;
+            if (!NextBlock())
+                return false;
+        }
+        while (NextChunk()) { }
+        return size_ - next_ >= 8 && std::memcmp(data_ + next_ + 4, "IEND", 4) == 0;
+    }
+
+private:
+    bool NextBlock()
+    {
+        uint8_t block[5];
+        if (final_ || !ReadStream(block, 5) || (block[0] & 0x06) != 0 || (block[1] ^ block[3]) != 0xFF
+            || (block[2] ^ block[4]) != 0xFF)
+            return false;
+        final_ = block[0] & 1;
+        blockLeft_ = size_t(block[1]) | size_t(block[2]) << 8;
+        return true;
+    }
+    bool ReadStream(uint8_t* out, size_t n)
+    {
+        while (n > 0) {
+            if (at_ == end_ && !NextChunk())
+                return false;
+            const size_t step = std::min(n, end_ - at_);
+            if (out) {
+                std::memcpy(out, data_ + at_, step);
+                out += step;
+            }
+            at_ += step;
+            n -= step;
+        }
+        return true;
+    }
+    bool NextChunk()
+    {
+        if (size_ - next_ < 12)
+            return false;
+        const uint32_t length = BigEndian32(data_ + next_);
+        if (std::memcmp(data_ + next_ + 4, "IDAT", 4) != 0 || length > size_ - next_ - 12)
+            return false;
+        at_ = next_ + 8;
+        end_ = at_ + length;
+        next_ = end_ + 4;
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_, next_, at_ = 0, end_ = 0;
+    size_t blockLeft_ = 0;
+    bool final_ = false;
+};
+
+// The fast way for PNGs such as the glyph atlases: 8 bits a channel, not interlaced, only
+// IHDR, IDAT and IEND chunks, the image data in stored deflate blocks and every row
+// unfiltered. Each row is spread to A8R8G8B8 from the file's bytes, with no decoded copy of
+// the image. False (rows partly written) for any other file, which stb_image then decodes.
+bool DecodeStoredPng(const uint8_t* data, size_t size, void* rows, size_t pitch)
+{
+    static const uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (size < 33 || std::memcmp(data, kSignature, 8) != 0 || BigEndian32(data + 8) != 13
+        || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const uint8_t* header = data + 16;
+    const uint32_t width = BigEndian32(header), height = BigEndian32(header + 4);
+    const uint8_t type = header[9];
+    const int channels = type == 0 ? 1 : type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 0;
+    if (header[8] != 8 || channels == 0 || header[10] != 0 || header[11] != 0 || header[12] != 0 || width == 0
+        || height == 0 || width > kMaxSide || height > kMaxSide)
+        return false;
+    StoredBlocks stream(data, size, 33);
+    if (!stream.ReadHeader())
+        return false;
+    std::vector<uint8_t> row(1 + size_t(width) * channels);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (!stream.Read(row.data(), row.size()) || row[0] != 0)
+            return false;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(rows) + y * pitch);
+        const uint8_t* p = row.data() + 1;
+        for (uint32_t x = 0; x < width; ++x, p += channels)
+            out[x] = Argb(p, channels);
+    }
+    return stream.Finish();
+}
+
 } // namespace
 
 bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::string* error)
@@ -66,6 +200,8 @@ bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, st
     int w = 0, h = 0, channels = 0;
     if (!ReadImageSize(data, size, &w, &h, error))
         return false;
+    if (DecodeStoredPng(static_cast<const uint8_t*>(data), size, rows, pitch))
+        return true;
     // The file's own channels, spread to A8R8G8B8 here: no converted copy of the image.
     stbi_uc* decoded = stbi_load_from_memory(
         static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 0);

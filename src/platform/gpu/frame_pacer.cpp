@@ -33,14 +33,30 @@ FramePacer::FramePacer(Now now, SleepUntil sleep)
 {
 }
 
-void FramePacer::AfterSwap()
+void FramePacer::BeforeSwap()
 {
     uint64_t now = now_();
-    if (started_ && now < due_) {
+    if (started_ && !swapsWait_ && now < due_) {
         sleep_(due_);
         now = now_();
     }
-    due_ = now + kPeriodNs;
+    swapStart_ = now;
+}
+
+void FramePacer::AfterSwap()
+{
+    uint64_t now = now_();
+    swapsWait_ = swapsWait_ || now - swapStart_ >= kWaitingSwapNs;
+    if (swapsWait_) {
+        if (started_ && now < due_) {
+            sleep_(due_);
+            now = now_();
+        }
+        due_ = now + kPeriodNs;
+    } else {
+        // On the grid while frames are shown in their slots; a late frame starts it again.
+        due_ = started_ && now <= due_ + kLateNs ? due_ + kPeriodNs : now + kPeriodNs;
+    }
     started_ = true;
 }
 

@@ -192,6 +192,15 @@ constexpr size_t kStreamBytes = 4u << 20;
 
 } // namespace
 
+void GlBackend::SpecifyColour(uint32_t width, uint32_t height, const void* pixels)
+{
+    // An unsized RGBA of BGRA bytes is the rasteriser's own B8G8R8A8 layout, which the window
+    // has too: uploads, copies between targets and the copy onto the window are plain copies
+    // of memory (a sized RGBA8 is kept in another order and converted pixel by pixel).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* error)
 {
     // Mesa may run GL calls on a thread of its own, which takes most of the driver's work
@@ -228,11 +237,10 @@ GlBackend::~GlBackend()
     glDeleteTextures(1, &dummyTexture_);
     glDeleteProgram(fixedProgram_);
     glDeleteFramebuffers(1, &backFramebuffer_);
-    glDeleteRenderbuffers(1, &backColor_);
     glDeleteFramebuffers(1, &spareFramebuffer_);
-    glDeleteRenderbuffers(1, &spareColor_);
     glDeleteFramebuffers(1, &openingFramebuffer_);
-    glDeleteRenderbuffers(1, &openingColor_);
+    const uint32_t colours[] = { backColor_, spareColor_, openingColor_ };
+    glDeleteTextures(3, colours);
     glDeleteRenderbuffers(1, &backDepth_);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteVertexArrays(1, &vao_);
@@ -263,6 +271,10 @@ bool GlBackend::Init(std::string* error)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glEnable(GL_PROGRAM_POINT_SIZE);
+    // A sprite's texture starts at its top-left as it stands in the target (row 0 first).
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    // Clockwise as seen is the front face: the mirrored rows turn the winding.
+    cache_.FrontFace(GL_CCW);
     std::string linkError;
     fixedProgram_ = Link(kFixedFunctionVertex, kFixedFunctionFragment, &linkError);
     // Without the built-in programs the device cannot run pixel programs at all.
@@ -312,20 +324,19 @@ bool GlBackend::Configure(const PresentParams& params, std::string* error)
     // Full screen is the window layer's: the device only sizes its back buffer.
     FlushOpening();
     opening_ = {};
+    depthAtFar_ = false;
     ResolveCopy();
     if (!backFramebuffer_) {
         glGenFramebuffers(1, &backFramebuffer_);
-        glGenRenderbuffers(1, &backColor_);
+        glGenTextures(1, &backColor_);
         glGenRenderbuffers(1, &backDepth_);
     }
     width_ = params.backBufferWidth;
     height_ = params.backBufferHeight;
-    glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    AttachColour(backFramebuffer_, backColor_);
     glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         *error = "the back buffer cannot be made at that size";
@@ -345,15 +356,16 @@ void GlBackend::CreateTexture(Texture& texture)
     GLuint name = 0;
     glGenTextures(1, &name);
     texture.backendId = name;
-    cache_.BindTexture(0, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    // The pixels of a texture that the game fills go up when it is first drawn with (a
-    // glyph atlas may not be for a long while); a render target starts as its CPU copy.
+    // A texture that the game fills gets its storage and pixels when it is first drawn with
+    // (a glyph atlas may not be for a long while); a render target starts as its CPU copy.
     const bool target = texture.isRenderTarget();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
-        GL_UNSIGNED_INT_8_8_8_8_REV, target ? texture.pixels().data() : nullptr);
-    if (!target)
+    if (target) {
+        cache_.BindTexture(0, name);
+        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
+    } else {
         staleTextures_.insert(name);
+        unstoredTextures_.insert(name);
+    }
     versions_.Renew(ObjectKind::Texture, name);
     if (texture.isRenderTarget()) {
         GLuint framebuffer = 0;
@@ -376,8 +388,11 @@ void GlBackend::SendPixels(Texture& texture)
     if (!staleTextures_.erase(texture.backendId))
         return;
     cache_.BindTexture(0, texture.backendId);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    if (unstoredTextures_.erase(texture.backendId))
+        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -408,6 +423,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         // A deleted name may come back for a new texture: forget the bindings.
         cache_.Invalidate();
         staleTextures_.erase(id);
+        unstoredTextures_.erase(id);
         if (pendingCopy_.texture == id)
             pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
@@ -452,9 +468,8 @@ void GlBackend::BindRenderTarget(Surface* color, Surface* depth)
 
 void GlBackend::ApplyViewport(const Viewport& v)
 {
-    // Viewports count rows from the top; GL from the bottom of the back buffer.
-    GLint y = current_.texture ? GLint(v.y) : GLint(current_.height) - GLint(v.y + v.height);
-    cache_.Viewport(v.x, y, v.width, v.height);
+    // Rows count from the top, as they do in the target's memory.
+    cache_.Viewport(v.x, v.y, v.width, v.height);
     cache_.DepthRange(v.minZ, v.maxZ);
 }
 
@@ -479,10 +494,9 @@ void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const Cl
     // A clear covers the viewport only; a whole-target clear needs no scissor (and takes the
     // rasteriser's fast path).
     bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
-    GLint y = target.texture ? GLint(rect.y) : GLint(target.height) - GLint(rect.y + rect.height);
     cache_.Enable(GL_SCISSOR_TEST, !whole);
     if (!whole)
-        glScissor(rect.x, y, rect.width, rect.height);
+        glScissor(rect.x, rect.y, rect.width, rect.height);
     // A clear ignores the write masks.
     cache_.ColorMask(true);
     cache_.DepthMask(true);
@@ -497,6 +511,8 @@ void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const Cl
     if (values.flags & kClearZBuffer) {
         glClearDepth(values.z);
         bits |= GL_DEPTH_BUFFER_BIT;
+        if (!target.texture)
+            depthAtFar_ = values.z >= 1.0f && (whole || depthAtFar_);
     }
     if (values.flags & kClearStencil) {
         glClearStencil(static_cast<GLint>(values.stencil & 0xFF));
@@ -509,11 +525,20 @@ void GlBackend::ClearTarget(const Target& target, const Viewport& rect, const Cl
 
 void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
 {
-    bool depth = s.Get(RenderState::ZEnable) != 0;
-    cache_.Enable(GL_DEPTH_TEST, depth);
+    const bool depth = s.Get(RenderState::ZEnable) != 0;
+    const bool writes = s.Get(RenderState::ZWriteEnable) != 0;
+    const uint32_t func = s.Get(RenderState::ZFunc);
+    // A test that only reads a depth buffer still all at the far plane passes every fragment
+    // (depths are clamped to 0..1): it is left out, and the rasteriser reads no depth. A
+    // texture target has no depth buffer, so its test passes everything anyway.
+    const bool passesAll
+        = !writes && !plain_ && (func == kCmpAlways || (func == kCmpLessEqual && depthAtFar_));
+    cache_.Enable(GL_DEPTH_TEST, depth && !passesAll);
     if (depth)
-        cache_.DepthFunc(GlCompare(s.Get(RenderState::ZFunc)));
-    cache_.DepthMask(s.Get(RenderState::ZWriteEnable) != 0);
+        cache_.DepthFunc(GlCompare(func));
+    cache_.DepthMask(writes);
+    if (depth && writes && !textureTarget)
+        depthAtFar_ = false;
     bool blend = s.Get(RenderState::AlphaBlendEnable) != 0;
     cache_.Enable(GL_BLEND, blend);
     if (blend)
@@ -528,14 +553,10 @@ void GlBackend::ApplyRasterState(const DeviceState& s, bool textureTarget)
             GlStencilOp(s.Get(RenderState::StencilZFail)), GlStencilOp(s.Get(RenderState::StencilPass)));
         cache_.StencilMask(s.Get(RenderState::StencilWriteMask) & 0xFF);
     }
-    // Clockwise (as seen) is the front face; drawing into a texture mirrors rows, so the
-    // winding turns with it.
     uint32_t cull = s.Get(RenderState::CullMode);
     cache_.Enable(GL_CULL_FACE, cull != kCullNone);
-    if (cull != kCullNone) {
-        cache_.FrontFace(textureTarget ? GL_CCW : GL_CW);
+    if (cull != kCullNone)
         cache_.CullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
-    }
     // The back buffer keeps an alpha of one.
     cache_.ColorMask(textureTarget);
 }
@@ -611,21 +632,19 @@ void GlBackend::SetCommonUniforms(uint32_t program, const DrawCall& call)
                             glGetUniformLocation(program, "dx_alphaRef") })
                     .first;
     CommonLocations& at = found->second;
-    bool textureTarget = current_.texture;
     // Half a pixel right and down puts pixel centres on integer coordinates. Less 1/64 of a
     // pixel (more than the rasteriser's sub-pixel step), so that a centre lying exactly on an
     // edge follows the top-left rule whatever rule the GL rasteriser keeps for such centres.
     constexpr float kShift = 1.0f - 2.0f / 64.0f;
     uint32_t func = s.Get(RenderState::AlphaTestEnable) ? s.Get(RenderState::AlphaFunc) : kCmpAlways;
-    const float now[5]
-        = { kShift / call.targetWidth, kShift / call.targetHeight, textureTarget ? -1.0f : 1.0f,
-              static_cast<float>(func), static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF) };
-    if (std::memcmp(now, at.last, 3 * sizeof(float)) != 0)
-        glUniform3f(at.target, now[0], now[1], now[2]);
-    if (now[3] != at.last[3])
+    const float now[4] = { kShift / call.targetWidth, kShift / call.targetHeight, static_cast<float>(func),
+        static_cast<float>(s.Get(RenderState::AlphaRef) & 0xFF) };
+    if (std::memcmp(now, at.last, 2 * sizeof(float)) != 0)
+        glUniform2f(at.target, now[0], now[1]);
+    if (now[2] != at.last[2])
         glUniform1i(at.alphaFunc, static_cast<GLint>(func));
-    if (now[4] != at.last[4])
-        glUniform1f(at.alphaRef, now[4]);
+    if (now[3] != at.last[3])
+        glUniform1f(at.alphaRef, now[3]);
     std::memcpy(at.last, now, sizeof now);
 }
 
@@ -830,10 +849,7 @@ void GlBackend::Blit(const Target& from, const Target& to, uint32_t filter)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
     cache_.Enable(GL_SCISSOR_TEST, false);
     cache_.ColorMask(true);
-    // Textures keep row 0 at the top, the back buffer at the bottom: flip between the two.
-    bool flip = from.texture != to.texture;
-    glBlitFramebuffer(0, 0, from.width, from.height, 0, flip ? to.height : 0, to.width, flip ? 0 : to.height,
-        GL_COLOR_BUFFER_BIT, filter);
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 
@@ -849,10 +865,6 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, dest.data());
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    if (!from.texture)
-        for (uint32_t y = 0; y < from.height / 2; ++y)
-            std::swap_ranges(dest.begin() + size_t(y) * from.width, dest.begin() + size_t(y + 1) * from.width,
-                dest.begin() + size_t(from.height - 1 - y) * from.width);
     if (Texture* t = source.container())
         t->pixelStore() = dest;
 }
@@ -866,7 +878,8 @@ void GlBackend::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     cache_.Enable(GL_SCISSOR_TEST, false);
     cache_.ColorMask(true);
-    // Stretched onto the window; a plain copy when the sizes agree.
+    // Stretched onto the window, whose rows GL counts from the bottom; when the sizes agree
+    // this is a plain copy of memory (the window also keeps its top row first).
     bool same = uint32_t(w) == width_ && uint32_t(h) == height_;
     if (!same) {
         glClearColor(0, 0, 0, 1);
@@ -874,7 +887,9 @@ void GlBackend::Present()
     }
     if (w > 0 && h > 0)
         glBlitFramebuffer(
-            0, 0, width_, height_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+            0, 0, width_, height_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (pacing_)
+        pacer_.BeforeSwap();
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     if (pacing_)

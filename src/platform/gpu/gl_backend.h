@@ -16,7 +16,8 @@ struct SDL_Window;
 namespace gpu {
 
 // OpenGL 3.3 core over an SDL window. The back buffer is an off-screen target of the
-// requested size (rows bottom first, as GL renders), stretched onto the window at Present.
+// requested size, stretched onto the window at Present. Every target keeps its top row first
+// in memory, as the window and textures do.
 class GlBackend : public Backend {
 public:
     // Null (and *error set) when no GL 3.3 core context can be made for the window.
@@ -47,7 +48,7 @@ private:
     struct FixedUniforms;
     struct CommonLocations {
         int32_t target, alphaFunc, alphaRef;
-        float last[5] = { -1, -1, -1, -1, -1 }; // target x, y, z, alpha function, reference
+        float last[4] = { -1, -1, -1, -1 }; // target x, y, alpha function, reference
     };
     struct Target {
         uint32_t framebuffer = 0;
@@ -87,6 +88,10 @@ private:
     };
 
     GlBackend(SDL_Window* window, void* context);
+    // Storage for the bound texture's colour, from these pixels (none: undefined).
+    static void SpecifyColour(uint32_t width, uint32_t height, const void* pixels);
+    // Colour storage of the back buffer's size for the texture, attached to the framebuffer.
+    void AttachColour(uint32_t framebuffer, uint32_t texture);
     bool Init(std::string* error);
     uint32_t Link(
         const std::string& vertex, const std::string& fragment, std::string* error, bool alphaTest = true);
@@ -131,11 +136,13 @@ private:
     size_t streamUsed_ = 0;
     std::unordered_map<uint32_t, CommonLocations> commonLocations_;
     std::unordered_map<uint32_t, uint32_t> untestedPrograms_; // by the program with the test
+    // The colour buffers are textures (renderbuffers cannot take the window's byte order).
     uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
     uint32_t spareFramebuffer_ = 0, spareColor_ = 0;
     PendingCopy pendingCopy_;
     uint32_t openingFramebuffer_ = 0, openingColor_ = 0;
     Opening opening_;
+    bool depthAtFar_ = false; // every depth of the back buffer is 1 (cleared so, not drawn since)
     ObjectVersions versions_;
     uint32_t width_ = 0, height_ = 0;
     uint32_t fixedProgram_ = 0;
@@ -144,6 +151,7 @@ private:
     std::array<uint32_t, kTextureUnits> samplers_ {};
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
     std::unordered_set<uint32_t> staleTextures_; // whose CPU copy is newer than GL's
+    std::unordered_set<uint32_t> unstoredTextures_; // with no GL storage yet
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;

@@ -50,12 +50,9 @@ void GlBackend::KeepOpening()
     opening_.keepAfterDraw = false;
     if (!openingFramebuffer_) {
         glGenFramebuffers(1, &openingFramebuffer_);
-        glGenRenderbuffers(1, &openingColor_);
+        glGenTextures(1, &openingColor_);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, openingColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glBindFramebuffer(GL_FRAMEBUFFER, openingFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, openingColor_);
+    AttachColour(openingFramebuffer_, openingColor_);
     Blit({ backFramebuffer_, width_, height_, false }, { openingFramebuffer_, width_, height_, false },
         GL_NEAREST);
     opening_.kept = true;
@@ -91,7 +88,7 @@ void GlBackend::BeforeBackBufferWrite(bool wholeClear)
         return;
     if (!spareFramebuffer_) {
         glGenFramebuffers(1, &spareFramebuffer_);
-        glGenRenderbuffers(1, &spareColor_);
+        glGenTextures(1, &spareColor_);
         SizeSpare();
     }
     pendingCopy_.inBackBuffer = false;
@@ -102,20 +99,24 @@ void GlBackend::BeforeBackBufferWrite(bool wholeClear)
     }
     std::swap(backColor_, spareColor_);
     glBindFramebuffer(GL_FRAMEBUFFER, spareFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, spareColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spareColor_, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor_, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 
 void GlBackend::SizeSpare()
 {
-    if (!spareFramebuffer_)
-        return;
-    glBindRenderbuffer(GL_RENDERBUFFER, spareColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glBindFramebuffer(GL_FRAMEBUFFER, spareFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, spareColor_);
+    if (spareFramebuffer_)
+        AttachColour(spareFramebuffer_, spareColor_);
+}
+
+void GlBackend::AttachColour(uint32_t framebuffer, uint32_t texture)
+{
+    cache_.BindTexture(0, texture);
+    SpecifyColour(width_, height_, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 

@@ -40,8 +40,8 @@ const char* const kCommonPrelude = R"(#version 330 core
 )";
 
 const char* const kVertexPrelude = R"(
-// x: 1 / target width, y: 1 / target height, z: -1 when drawing into a texture.
-uniform vec3 dx_target;
+// The shift of pixel centres, in clip units of the target.
+uniform vec2 dx_target;
 #define main dx_program_main
 #line 1
 )";
@@ -52,8 +52,9 @@ void main()
 {
     dx_program_main();
     vec4 p = gl_Position;
+    // Every target keeps row 0 first in memory, at the top: y is mirrored.
     p.x += p.w * dx_target.x;
-    p.y = dx_target.z * (p.y - p.w * dx_target.y);
+    p.y = p.w * dx_target.y - p.y;
     p.z = 2.0 * p.z - p.w;
     gl_Position = p;
 }

@@ -13,7 +13,7 @@ int AttributeLocation(DeclUsage usage, int usageIndex);
 // Complete GLSL 3.30 sources: the prelude (version, LOC_* macros, frag_color, the
 // device's uniforms), the program's own text with its main() renamed, and an epilogue
 // that applies the device's conventions (depth range 0..1 remapped, pixel centres at
-// integers, row 0 at the top of texture targets, alpha test). A fragment program assembled
+// integers, row 0 at the top of every target, alpha test). A fragment program assembled
 // without the alpha test is for draws whose test passes everything: the software
 // rasteriser runs every line of a program for every pixel.
 std::string AssembleVertexSource(const std::string& body);
