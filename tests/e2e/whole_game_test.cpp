@@ -24,7 +24,10 @@ namespace {
 using namespace e2e;
 using namespace plat::input;
 
+// What a child may take, well above what it does take (a few seconds on the recording
+// backend, under a minute on GL) even on a loaded machine.
 constexpr int kSecondsPerRun = 60;
+constexpr int kSecondsPerGlRun = 180;
 
 class WholeGameTest : public testing::Test {
 protected:
@@ -43,10 +46,11 @@ protected:
             const int result = RunGame(run, backend);
             return run.Finished() ? result : kRunFailedExit;
         });
-        const int code = child.WaitForExit(kSecondsPerRun);
+        const int seconds = backend == Backend::Gl ? kSecondsPerGlRun : kSecondsPerRun;
+        const int code = child.WaitForExit(seconds);
         log = child.StderrText();
         if (child.Running())
-            log += "\nthe run did not end within " + std::to_string(kSecondsPerRun) + " seconds";
+            log += "\nthe run did not end within " + std::to_string(seconds) + " seconds";
         else if (child.TermSignal() != 0)
             log += "\nthe run ended through signal " + std::to_string(child.TermSignal());
         return code;
@@ -88,6 +92,21 @@ protected:
     {
         run.WaitUntil(TitlePrompt()).Press(kKeyZ);
         ChooseOnTitle(run, cTitleScene::kNewGame);
+        run.AnswerUntil(MainScript("town") && TownFree());
+    }
+
+    // From the title's prompt to the town of slot 1: the title's load, the slot, "yes"; `loaded`
+    // adds the steps of the frame in which the slot has been read.
+    static void LoadSlotOne(
+        ReplayRun& run, const std::function<void()>& loaded = [] {})
+    {
+        run.WaitUntil(TitlePrompt()).Press(kKeyZ);
+        ChooseOnTitle(run, cTitleScene::kLoad);
+        run.WaitUntil(SaveScreenOpen());
+        PickSlot(run, 1);
+        run.Choose(0);
+        run.WaitUntil(SlotLoaded());
+        loaded();
         run.AnswerUntil(MainScript("town") && TownFree());
     }
 
@@ -174,14 +193,7 @@ TEST_F(WholeGameTest, QuestOneIsClearedRewardedAndSavedAndASecondProcessLoadsThe
     EXPECT_EQ(slot.header.questsCleared, 1);
 
     ReplayRun second;
-    second.WaitUntil(TitlePrompt()).Press(kKeyZ);
-    ChooseOnTitle(second, cTitleScene::kLoad);
-    second.WaitUntil(SaveScreenOpen());
-    PickSlot(second, 1);
-    second.Choose(0);
-    second.WaitUntil(SlotLoaded());
-    Keep(second, "loaded");
-    second.AnswerUntil(MainScript("town") && TownFree());
+    LoadSlotOne(second, [&] { Keep(second, "loaded"); });
     Keep(second, "town-after-load");
     second.Press(kKeyEscape);
     ASSERT_EQ(Play(second), 0) << log;
@@ -299,10 +311,21 @@ TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
     std::filesystem::remove_all(ScreenshotFolder());
     std::filesystem::create_directories(ScreenshotFolder());
     const auto shoot = [](ReplayRun& run, const std::string& name) {
+        run.WaitUntil(ScreenSettled());
         run.Do("screenshot " + name, [name] { WriteScreenshot(ScreenshotFolder() / (name + ".png")); });
     };
+    // Slot 1 saved in town on the recording backend, so that the GL run starts there without
+    // the opening.
+    ReplayRun save;
+    NewGame(save);
+    OpenSaveScreen(save);
+    PickSlot(save, 1);
+    save.WaitUntil(SlotFileWritten(1));
+    save.Press(kKeyEscape);
+    ASSERT_EQ(Play(save), 0) << log;
+
     ReplayRun run;
-    NewGame(run);
+    LoadSlotOne(run);
     shoot(run, "town");
     OpenSaveScreen(run);
     shoot(run, "save-screen");

@@ -6,6 +6,7 @@
 #include "scenes/save_load.h"
 #include "scenes/title_scene.h"
 #include "scripting/scenario_player.h"
+#include "ui/fade_overlay.h"
 #include "world/player.h"
 #include "world/progress_record.h"
 
@@ -75,6 +76,15 @@ Condition QuestFree()
                 const cFieldScene* field = Field();
                 return field && field->inQuest != 0 && field->state == kSceneIdle && !field->inputLocked
                     && field->player;
+            } };
+}
+
+Condition ScreenSettled()
+{
+    return { "the screen has settled", [] {
+                const cFieldScene* field = Field();
+                return !GetFadeOverlay().IsBusy()
+                    && (!field || field->statusWindow.state == cStatusWindow::kIdle);
             } };
 }
 

@@ -23,6 +23,8 @@ Condition InTown();
 Condition TownFree();
 // In a quest with the input free.
 Condition QuestFree();
+// No fade runs and the status window is not sliding: a frame shows the scene as it stands.
+Condition ScreenSettled();
 // A menu takes keys.
 Condition MenuOpen();
 // The board or the save screen is open and browsing.
