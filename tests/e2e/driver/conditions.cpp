@@ -25,11 +25,7 @@ Condition TitlePrompt()
 
 Condition TitleMenu()
 {
-    return { "the title's entries take keys", [] {
-                const cTitleScene* title = Title();
-                return title && title->state == 3 && title->menuState == 3
-                    && !title->layers[cTitleScene::kCursorBLayer].busy;
-            } };
+    return { "the title's entries take keys", [] { return TitleEntriesTakeKeys(); } };
 }
 
 Condition MainScript(const std::string& name)
@@ -149,18 +145,13 @@ Condition ProgramEnded()
 
 ReplayRun& ChooseOnTitle(ReplayRun& run, int entry)
 {
-    using namespace plat::input;
     auto pressed = std::make_shared<bool>(false);
     return run.Step(
         "choose entry " + std::to_string(entry) + " on the title",
         [entry, pressed](const StepFrame& f) {
-            const cTitleScene* title = Title();
-            if (AnyDown(f.previous) || !TitleMenu().holds())
-                return Keys {};
-            if (title->cursor != entry)
-                return KeysOf({ kKeyDown });
-            *pressed = true;
-            return KeysOf({ kKeyZ });
+            const Keys keys = TitleKeys(entry, f.previous);
+            *pressed = *pressed || keys[plat::input::kKeyZ];
+            return keys;
         },
         [pressed](const StepFrame&) {
             const cTitleScene* title = Title();

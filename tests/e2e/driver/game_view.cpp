@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ template <class Scene> Scene* SceneOf(TaskCallback callback)
     return task ? static_cast<Scene*>(GetTaskScene(task)) : nullptr;
 }
 
-cSelectMenu* TitleMenu()
+cSelectMenu* TitleQuestionMenu()
 {
     cTitleScene* title = Title();
     if (!title)
@@ -68,41 +69,30 @@ bool IsAlive(const cChara& chara)
         && chara.state != kStateRespawn;
 }
 
-} // namespace
-
-SceneKind CurrentScene()
+// The name of the running scene's task; the quit task goes before the game's, which goes
+// before the title's, while two run in the frame of a hand-over.
+const char* RunningScene()
 {
-    if (TaskOf(QuitTask))
-        return SceneKind::Quit;
-    if (TaskOf(GameTask))
-        return SceneKind::Game;
-    if (TaskOf(TitleTask))
-        return SceneKind::Title;
-    if (TaskOf(LogoTask))
-        return SceneKind::Logo;
-    return SceneKind::None;
-}
-
-const char* SceneName(SceneKind kind)
-{
-    switch (kind) {
-    case SceneKind::Logo:
-        return "logo";
-    case SceneKind::Title:
-        return "title";
-    case SceneKind::Game:
-        return "game";
-    case SceneKind::Quit:
-        return "quit";
-    case SceneKind::None:
-        break;
-    }
+    const std::pair<TaskCallback, const char*> scenes[]
+        = { { QuitTask, "quit" }, { GameTask, "game" }, { TitleTask, "title" }, { LogoTask, "logo" } };
+    for (const auto& [task, name] : scenes)
+        if (TaskOf(task))
+            return name;
     return "none";
 }
+
+} // namespace
 
 cTitleScene* Title()
 {
     return SceneOf<cTitleScene>(TitleTask);
+}
+
+bool TitleEntriesTakeKeys()
+{
+    const cTitleScene* title = Title();
+    return title && title->state == 3 && title->menuState == 3
+        && !title->layers[cTitleScene::kCursorBLayer].busy;
 }
 
 cFieldScene* Field()
@@ -125,7 +115,7 @@ std::string ScriptName(int slot)
 
 cSelectMenu* OpenMenu()
 {
-    if (cSelectMenu* menu = TitleMenu())
+    if (cSelectMenu* menu = TitleQuestionMenu())
         return menu;
     cFieldScene* field = Field();
     if (!field)
@@ -268,17 +258,26 @@ bool PlayerFaces(const cChara& chara, float tolerance)
     return std::fabs(WrapAngle(field->player->rotation.y - wanted)) <= tolerance;
 }
 
+std::string Whereabouts()
+{
+    std::string where = RunningScene();
+    if (const cFieldScene* field = Field())
+        where += " " + std::to_string(field->state) + (field->inQuest ? " quest " : " town ")
+            + field->mainScriptName + " " + ScriptName(1);
+    return where;
+}
+
 std::string Describe()
 {
     std::ostringstream out;
-    out << "scene " << SceneName(CurrentScene());
+    out << "scene " << RunningScene();
     if (const cTitleScene* title = Title())
         out << ", title state " << title->state << " menu state " << title->menuState << " cursor "
             << title->cursor;
     if (const cFieldScene* field = Field()) {
         out << ", flow state " << field->state << (field->inQuest ? " in a quest" : " in town") << ", input "
-            << (field->inputLocked ? "locked" : "free") << ", main script \"" << ScriptName(0)
-            << "\", talk \"" << ScriptName(1) << "\"";
+            << (field->inputLocked ? "locked" : "free") << ", main script \"" << field->mainScriptName
+            << "\" (" << (Script(0) ? "running" : "ended") << "), talk \"" << ScriptName(1) << "\"";
         if (field->player) {
             const dx::Vec4& p = field->player->position;
             out << ", player at (" << p.x << ", " << p.y << ", " << p.z << ") state " << field->player->state;

@@ -19,12 +19,9 @@ class cTitleScene;
 // frame; null (or empty) when the thing is not there.
 namespace e2e {
 
-enum class SceneKind { None, Logo, Title, Game, Quit };
-
-SceneKind CurrentScene();
-const char* SceneName(SceneKind kind);
-
 cTitleScene* Title();
+// The title's entries take Up, Down and Z: they are in, and the cursor rests.
+bool TitleEntriesTakeKeys();
 cFieldScene* Field();
 // The field scene's script in slot 0 (the main script) or 1 (a talk).
 cScenarioPlayer* Script(int slot);
@@ -70,5 +67,8 @@ bool PlayerFaces(const cChara& chara, float tolerance);
 
 // One line of where the game stands, for failure messages.
 std::string Describe();
+// The scene, the quest flow's state, town or quest, the main script and the talk: what
+// changes as the play makes its way.
+std::string Whereabouts();
 
 } // namespace e2e

@@ -6,13 +6,13 @@
 #include "scenes/field_scene.h"
 #include "scenes/quest_select.h"
 #include "scenes/save_load.h"
+#include "scenes/title_scene.h"
 #include "ui/select_menu.h"
 #include "world/geometry.h"
 #include "world/player.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace e2e {
 namespace {
@@ -61,19 +61,14 @@ Keys AwayFrom(const cChara& player, const dx::Vec4& point)
     return Walker::ArrowsFor(HeadingToward(at, target).y);
 }
 
-Keys Press(int code, const Keys& previous)
-{
-    return AnyDown(previous) ? Keys {} : KeysOf({ code });
-}
-
 // Down to the row, Right to the page, then Z; a key only after a frame with none.
 Keys PagedKeys(int wanted, int page, int rowsPerPage, int row, const Keys& previous)
 {
     if (page != wanted / rowsPerPage)
-        return Press(kKeyRight, previous);
+        return Tap(kKeyRight, previous);
     if (row != wanted % rowsPerPage)
-        return Press(kKeyDown, previous);
-    return Press(kKeyZ, previous);
+        return Tap(kKeyDown, previous);
+    return Tap(kKeyZ, previous);
 }
 
 } // namespace
@@ -84,6 +79,11 @@ bool AnyDown(const Keys& keys)
         if (key & kDownBit)
             return true;
     return false;
+}
+
+Keys Tap(int code, const Keys& previous)
+{
+    return AnyDown(previous) ? Keys {} : KeysOf({ code });
 }
 
 Keys KeysOf(std::initializer_list<int> codes)
@@ -98,10 +98,10 @@ Keys KeysOf(std::initializer_list<int> codes)
 Keys AnswerKeys(const Keys& previous, bool declineMenus)
 {
     if (MessageWaitsForZ())
-        return Press(kKeyZ, previous);
+        return Tap(kKeyZ, previous);
     const cSelectMenu* menu = OpenMenu();
     if (menu && MenuTakesKeys(*menu))
-        return Press(declineMenus ? kKeyX : kKeyZ, previous);
+        return Tap(declineMenus ? kKeyX : kKeyZ, previous);
     return {};
 }
 
@@ -111,11 +111,11 @@ Keys MenuChooser::Next(const Keys& previous)
     if (!menu || !MenuTakesKeys(*menu) || confirmed_)
         return {};
     if (menu->state == cSelectMenu::kReady)
-        return Press(kKeyZ, previous);
+        return Tap(kKeyZ, previous);
     if (menu->chosen < entry_)
-        return Press(kKeyDown, previous);
+        return Tap(kKeyDown, previous);
     if (menu->chosen > entry_)
-        return Press(kKeyUp, previous);
+        return Tap(kKeyUp, previous);
     if (AnyDown(previous))
         return {};
     confirmed_ = menu;
@@ -127,6 +127,13 @@ bool MenuChooser::Chosen() const
     // Only compared: the menu may be gone.
     const cSelectMenu* menu = OpenMenu();
     return confirmed_ && (menu != confirmed_ || menu->state != cSelectMenu::kSelect);
+}
+
+Keys TitleKeys(int entry, const Keys& previous)
+{
+    if (!TitleEntriesTakeKeys())
+        return {};
+    return Tap(Title()->cursor != entry ? kKeyDown : kKeyZ, previous);
 }
 
 Keys BoardKeys(int quest, const Keys& previous)
@@ -181,12 +188,12 @@ Keys Walker::Toward(const dx::Vec4& target)
 Keys Fighter::Next(const Keys& previous)
 {
     if (MessageWaitsForZ())
-        return Press(kKeyZ, previous);
+        return Tap(kKeyZ, previous);
     const cFieldScene* field = Field();
     if (!field || !field->player)
         return {};
     if (const cSelectMenu* menu = OpenMenu(); menu && MenuTakesKeys(*menu))
-        return Press(kKeyZ, previous);
+        return Tap(kKeyZ, previous);
     if (field->inputLocked)
         return {};
     const cChara* foe = NearestMonster();
@@ -201,7 +208,7 @@ Keys Fighter::Next(const Keys& previous)
         return walker_.Toward(foe->position);
     if (!PlayerFaces(*foe, kSwingFacing))
         return Walker::ArrowsFor(HeadingFromPlayer(foe->position));
-    return Press(kKeyZ, previous);
+    return Tap(kKeyZ, previous);
 }
 
 } // namespace e2e

@@ -18,6 +18,8 @@ using Keys = plat::input::KeyboardState;
 
 bool AnyDown(const Keys& keys);
 Keys KeysOf(std::initializer_list<int> codes);
+// The key down, when no key was down the frame before; else no key (it is let up first).
+Keys Tap(int code, const Keys& previous);
 
 // Z for a message that waits for it; for a menu that takes keys Z (its first entry), or X
 // when `declineMenus` (a cancel, which takes its last entry).
@@ -39,6 +41,10 @@ private:
     int entry_;
     const cSelectMenu* confirmed_ = nullptr;
 };
+
+// Entry `entry` (cTitleScene::Entry) of the title while its entries take keys: Down to it,
+// then Z. Nothing otherwise.
+Keys TitleKeys(int entry, const Keys& previous);
 
 // Quest `quest` (0 to 39) on the quest board, or slot `slot` (1 to 50) on the save screen,
 // while it browses: Down and Right to its row and page, then Z. Nothing otherwise.

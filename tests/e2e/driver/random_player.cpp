@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -61,11 +62,6 @@ std::string SlotTimes()
     return times;
 }
 
-Keys Press(int code, const Keys& previous)
-{
-    return AnyDown(previous) ? Keys {} : KeysOf({ code });
-}
-
 } // namespace
 
 std::string PlayCounts::Text() const
@@ -73,7 +69,7 @@ std::string PlayCounts::Text() const
     std::ostringstream out;
     out << "new games " << newGames << ", loads " << loads << ", talks " << talks << ", boards " << boards
         << ", quests started " << questsStarted << ", cleared " << questsCleared << ", failed "
-        << questsFailed << ", saves " << saves;
+        << questsFailed << ", saves " << saves << ", stalls " << stalls;
     return out.str();
 }
 
@@ -90,7 +86,20 @@ void RandomPlayer::NextFrame(Keys& out)
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     Count();
-    out = channel_.stop.load(std::memory_order_relaxed) ? KeysOf({ kKeyEscape }) : Decide();
+    if (std::string where = Whereabouts(); where != whereabouts_) {
+        whereabouts_ = std::move(where);
+        framesInPlace_ = 0;
+    } else if (++framesInPlace_ == kStallFrames) {
+        ++counts_.stalls;
+        std::fprintf(
+            stderr, "frame %ld: stalled for %ld frames: %s\n", frame_, kStallFrames, Describe().c_str());
+    }
+    if (channel_.stop.load(std::memory_order_relaxed))
+        out = KeysOf({ kKeyEscape });
+    else if (framesInPlace_ >= kStallFrames && Chance(50))
+        out = Tap(kKeyX, previous_);
+    else
+        out = Decide();
     previous_ = out;
 }
 
@@ -105,13 +114,13 @@ Keys RandomPlayer::Decide()
     if (const cSelectMenu* menu = OpenMenu(); menu && MenuTakesKeys(*menu))
         return OnMenu(*menu);
     if (MessageWaitsForZ())
-        return Press(Chance(95) ? kKeyZ : kKeyX, previous_);
+        return Tap(Chance(95) ? kKeyZ : kKeyX, previous_);
     if (BoardBrowsing()) {
         if (boardQuest_ < 0) {
             const std::vector<int> quests = UnlockedQuests();
             boardQuest_ = quests.empty() || Chance(15) ? -1 : quests[Roll(static_cast<int>(quests.size()))];
             if (boardQuest_ < 0)
-                return Press(kKeyX, previous_);
+                return Tap(kKeyX, previous_);
         }
         return BoardKeys(boardQuest_, previous_);
     }
@@ -120,7 +129,7 @@ Keys RandomPlayer::Decide()
         if (slot_ < 0) {
             slot_ = 1 + Roll(kSlotsUsed);
             if (Chance(20))
-                return Press(kKeyX, previous_);
+                return Tap(kKeyX, previous_);
         }
         return SaveScreenKeys(slot_, previous_);
     }
@@ -134,21 +143,21 @@ Keys RandomPlayer::OnTitle()
     if (title->state != 3)
         return {};
     if (title->menuState == 0)
-        return Press(kKeyZ, previous_);
+        return Tap(kKeyZ, previous_);
     if (cSaveLoad* screen = title->saveLoad) {
         if (screen->state != 1)
             return {};
         if (slot_ < 0) {
             const std::vector<int> slots = UsedSlots();
             if (slots.empty())
-                return Press(kKeyX, previous_);
+                return Tap(kKeyX, previous_);
             slot_ = slots[Roll(static_cast<int>(slots.size()))];
         }
         return SaveScreenKeys(slot_, previous_);
     }
     if (const cSelectMenu* menu = OpenMenu(); menu && MenuTakesKeys(*menu))
         return OnMenu(*menu);
-    if (title->menuState != 3 || title->layers[cTitleScene::kCursorBLayer].busy)
+    if (title->menuState != 3)
         return {};
     if (titleEntry_ < 0) {
         const int roll = Roll(10);
@@ -156,31 +165,24 @@ Keys RandomPlayer::OnTitle()
             : roll < 6 && !UsedSlots().empty() ? cTitleScene::kLoad
                                                : cTitleScene::kNewGame;
     }
-    if (title->cursor != titleEntry_)
-        return Press(kKeyDown, previous_);
-    if (AnyDown(previous_))
-        return {};
-    if (titleEntry_ == cTitleScene::kNewGame)
-        ++counts_.newGames;
-    titleEntry_ = -1;
-    slot_ = -1;
-    return KeysOf({ kKeyZ });
+    const Keys keys = TitleKeys(titleEntry_, previous_);
+    if (keys[kKeyZ]) {
+        counts_.newGames += titleEntry_ == cTitleScene::kNewGame;
+        titleEntry_ = -1;
+        slot_ = -1;
+    }
+    return keys;
 }
 
 Keys RandomPlayer::OnMenu(const cSelectMenu& menu)
 {
-    if (&menu != menu_) {
+    // A menu that has taken its entry is gone, or a new one in its place.
+    if (&menu != menu_ || chooser_.Chosen()) {
         menu_ = &menu;
         // The title's quit question is always answered no: the session ends only with Escape.
-        menuEntry_ = Title() ? menu.count - 1 : Roll(menu.count);
+        chooser_ = MenuChooser(Title() ? menu.count - 1 : Roll(menu.count));
     }
-    if (AnyDown(previous_))
-        return {};
-    if (menu.state == cSelectMenu::kReady)
-        return KeysOf({ kKeyZ });
-    if (menu.chosen != menuEntry_)
-        return KeysOf({ menu.chosen < menuEntry_ ? kKeyDown : kKeyUp });
-    return KeysOf({ kKeyZ });
+    return chooser_.Next(previous_);
 }
 
 void RandomPlayer::ChooseIntent(bool inQuest)
@@ -227,7 +229,7 @@ Keys RandomPlayer::InField()
                 if (CharaInFront() != partner_)
                     return walker_.Toward(partner_->position);
                 intent_ = Intent::None;
-                return Press(kKeyZ, previous_);
+                return Tap(kKeyZ, previous_);
             }
         intent_ = Intent::None;
         return {};

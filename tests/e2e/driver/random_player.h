@@ -30,6 +30,7 @@ struct PlayCounts {
     long questsCleared = 0;
     long questsFailed = 0;
     long saves = 0;
+    long stalls = 0; // times the play stood in one place for kStallFrames
 
     std::string Text() const;
 };
@@ -44,6 +45,9 @@ class RandomPlayer : public plat::input::KeySource {
 public:
     // Every this many frames a line of where the game stands goes to stderr.
     static constexpr long kReportFrames = 100000;
+    // The play stalls when its whereabouts have not changed for this many frames: it is
+    // reported on stderr, and the player backs out with X now and then until they change.
+    static constexpr long kStallFrames = 60000;
 
     RandomPlayer(std::uint32_t seed, PlayChannel& channel)
         : seed_(seed)
@@ -76,8 +80,8 @@ private:
     PlayCounts counts_;
 
     int titleEntry_ = -1; // the entry chosen on the title, -1 before
-    const cSelectMenu* menu_ = nullptr; // the menu whose entry is chosen
-    int menuEntry_ = 0;
+    const cSelectMenu* menu_ = nullptr; // the menu whose entry is chosen, only compared
+    MenuChooser chooser_ { 0 };
     int boardQuest_ = -1; // the quest chosen on the open board
     int slot_ = -1; // the slot chosen on the open save screen
     Intent intent_ = Intent::None;
@@ -87,6 +91,9 @@ private:
     const cChara* partner_ = nullptr; // compared with the field's characters before use
     Walker walker_;
     Fighter fighter_;
+
+    std::string whereabouts_;
+    long framesInPlace_ = 0;
 
     // What Count compares with.
     int lastFlowState_ = -1;
