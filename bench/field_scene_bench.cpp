@@ -264,7 +264,9 @@ void MeasureQuestFrames(benchmark::State& state, bool gl, int quest, int monster
 {
     QuestScene scene(gl, quest, monsters);
     if (!scene.ok()) {
-        state.SkipWithError("no quest scene (build game_data; GL needs SDL's offscreen driver and EGL)");
+        state.SkipWithError(
+            "no quest scene with every monster on the floor by the player (build game_data; GL needs "
+            "SDL's offscreen driver and EGL)");
         return;
     }
     std::vector<double> frames;
