@@ -76,6 +76,9 @@ private:
 // The scene side of the scripts: it records what the scripts ask of it.
 class TestOwner : public cScriptOwner {
 public:
+    // The players go before the log that their open screens write into when deleted.
+    ~TestOwner() override { DestroyScenarioPlayers(scripts); }
+
     void TurnCameraToPoint(int frames, const dx::Vec4& p) override
     {
         Log("TurnCameraToPoint " + std::to_string(frames) + " " + Vec(p));
