@@ -24,6 +24,85 @@ std::vector<unsigned char> Encode(int w, int h, int comp, const std::vector<unsi
     return out;
 }
 
+// Bits of a deflate stream, first bit in the lowest bit of each byte.
+class DeflateBits {
+public:
+    // A value of `count` bits, lowest bit first (block headers, extra bits).
+    void Value(uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Bit((value >> i) & 1);
+    }
+    // A Huffman code of `count` bits, highest bit first.
+    void Code(uint32_t code, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    std::vector<unsigned char> bytes;
+
+private:
+    void Bit(uint32_t bit)
+    {
+        if (used_ % 8 == 0)
+            bytes.push_back(0);
+        bytes.back() |= static_cast<unsigned char>(bit << (used_++ % 8));
+    }
+    int used_ = 0;
+};
+
+void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+{
+    auto put32 = [&](uint32_t v) {
+        for (int shift : { 24, 16, 8, 0 })
+            png.push_back(static_cast<unsigned char>(v >> shift));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = start; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    put32(~crc);
+}
+
+// A 4 x 1 grey PNG whose one row is the filter byte 0 and the grey 0x41, then a copy of
+// three bytes from distance code 30, which deflate reserves (the decoder takes it as a copy
+// from distance 0: the three bytes are never written).
+std::vector<unsigned char> PngWithReservedDistance()
+{
+    DeflateBits bits;
+    bits.Value(1, 1); // the last block
+    bits.Value(1, 2); // fixed Huffman codes
+    bits.Code(0x30 + 0x00, 8); // literal 0
+    bits.Code(0x30 + 0x41, 8); // literal 0x41
+    bits.Code(1, 7); // length code 257: three bytes
+    bits.Code(30, 5); // distance code 30
+    bits.Code(0, 7); // end of block
+    std::vector<unsigned char> zlib = { 0x78, 0x01 };
+    zlib.insert(zlib.end(), bits.bytes.begin(), bits.bytes.end());
+    zlib.insert(zlib.end(), { 0, 0, 0, 0 }); // the checksum, which the decoder does not check
+    std::vector<unsigned char> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    PutChunk(png, "IHDR", { 0, 0, 0, 4, 0, 0, 0, 1, 8, 0, 0, 0, 0 });
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// The bytes a damaged file leaves unwritten read as 0, never as what the decoder's memory held
+// (the address sanitizer fills new memory with 0xBE, which shows there otherwise).
+TEST(D3dxImage, BytesADamagedPngLeavesUnwrittenReadAsZeros)
+{
+    const std::vector<unsigned char> file = PngWithReservedDistance();
+    dx::Image img;
+    ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
+    EXPECT_EQ(img.pixels, (std::vector<uint32_t> { 0xFF414141u, 0xFF000000u, 0xFF000000u, 0xFF000000u }));
+}
+
 TEST(D3dxImage, PngKeepsSizeAlphaAndTopRow)
 {
     // 3 x 2, non-power-of-two; row 0: red, green, blue (alpha 10, 20, 30); row 1 white.
