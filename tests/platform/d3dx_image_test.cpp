@@ -161,6 +161,45 @@ TEST(D3dxImage, PngsOfOneToFourChannelsReadAsArgb)
     }
 }
 
+// A 2 x 1 BMP of 8 bits a pixel with a palette of two colours and the pixels' indices.
+std::vector<unsigned char> PaletteBmp(unsigned char left, unsigned char right)
+{
+    std::vector<unsigned char> bmp;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const uint32_t pixelsAt = 14 + 40 + 2 * 4;
+    bmp.insert(bmp.end(), { 'B', 'M' });
+    put(pixelsAt + 4, 4);
+    put(0, 4);
+    put(pixelsAt, 4);
+    for (uint32_t v : { 40u, 2u, 1u }) // header size, width, height
+        put(v, 4);
+    put(1, 2); // planes
+    put(8, 2); // bits a pixel
+    for (uint32_t v : { 0u, 4u, 2835u, 2835u, 2u, 0u }) // uncompressed, 4 bytes, 72 dpi, 2 colours
+        put(v, 4);
+    put(0x000000FF, 4); // red, as blue, green, red, 0
+    put(0x0000FF00, 4); // green
+    bmp.insert(bmp.end(), { left, right, 0, 0 });
+    return bmp;
+}
+
+// stb_image leaves the palette entries past the file's palette unset, so a pixel indexing past it
+// would show what the stack held: BMPs with a palette are not read at all.
+TEST(D3dxImage, BmpsWithAPaletteAreRefused)
+{
+    for (const auto& bmp : { PaletteBmp(0, 1), PaletteBmp(1, 200) }) {
+        dx::Image img;
+        std::string error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(dx::ReadImageSize(bmp.data(), bmp.size(), &w, &h, &error));
+        EXPECT_FALSE(dx::DecodeImage(bmp.data(), bmp.size(), &img, &error));
+        EXPECT_EQ(error, "BMPs of fewer than 16 bits a pixel are not read");
+    }
+}
+
 TEST(D3dxImage, CorruptDataFailsWithReason)
 {
     std::vector<unsigned char> png = Encode(4, 4, 4, std::vector<unsigned char>(64, 7), false);

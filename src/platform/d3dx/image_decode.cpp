@@ -28,6 +28,19 @@ bool Fail(std::string* error, const char* reason)
     return false;
 }
 
+// A BMP of 1, 4 or 8 bits a pixel: stb_image reads its palette into a table whose entries past
+// the file's palette stay unset, so a pixel whose index lies past the palette would show
+// whatever the stack held. Such files are not read.
+bool IsPaletteBmp(const stbi_uc* data, size_t size)
+{
+    constexpr size_t kHeaderSizeAt = 14;
+    if (size < kHeaderSizeAt + 16 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t headerSize = data[14] | data[15] << 8 | data[16] << 16 | uint32_t(data[17]) << 24;
+    const size_t bitsAt = headerSize == 12 ? 24 : 28; // the old core header has 16-bit sides
+    return (data[bitsAt] | data[bitsAt + 1] << 8) < 16;
+}
+
 // One pixel of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels as 0xAARRGGBB.
 uint32_t Argb(const stbi_uc* p, int channels)
 {
@@ -52,8 +65,11 @@ bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::
     if (size > static_cast<size_t>(INT_MAX))
         return Fail(error, "image data too large");
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels))
+    const auto* bytes = static_cast<const stbi_uc*>(data);
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels))
         return Fail(error, stbi_failure_reason());
+    if (IsPaletteBmp(bytes, size))
+        return Fail(error, "BMPs of fewer than 16 bits a pixel are not read");
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return Fail(error, "image size out of range");
     *width = w;
