@@ -1,3 +1,4 @@
+#include "bmp_fixture.h"
 #include "platform/d3dx/image_decode.h"
 
 #include <cstdint>
@@ -161,42 +162,65 @@ TEST(D3dxImage, PngsOfOneToFourChannelsReadAsArgb)
     }
 }
 
-// A 2 x 1 BMP of 8 bits a pixel with a palette of two colours and the pixels' indices.
-std::vector<unsigned char> PaletteBmp(unsigned char left, unsigned char right)
+// Fills the stack below the caller with a pattern, so that a table a decoder leaves unset shows
+// it rather than zeros.
+[[gnu::noinline]] void DirtyStack()
 {
-    std::vector<unsigned char> bmp;
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    const uint32_t pixelsAt = 14 + 40 + 2 * 4;
-    bmp.insert(bmp.end(), { 'B', 'M' });
-    put(pixelsAt + 4, 4);
-    put(0, 4);
-    put(pixelsAt, 4);
-    for (uint32_t v : { 40u, 2u, 1u }) // header size, width, height
-        put(v, 4);
-    put(1, 2); // planes
-    put(8, 2); // bits a pixel
-    for (uint32_t v : { 0u, 4u, 2835u, 2835u, 2u, 0u }) // uncompressed, 4 bytes, 72 dpi, 2 colours
-        put(v, 4);
-    put(0x000000FF, 4); // red, as blue, green, red, 0
-    put(0x0000FF00, 4); // green
-    bmp.insert(bmp.end(), { left, right, 0, 0 });
-    return bmp;
+    volatile unsigned char junk[64 * 1024];
+    for (auto& b : junk)
+        b = 0xA5;
 }
 
-// stb_image leaves the palette entries past the file's palette unset, so a pixel indexing past it
-// would show what the stack held: BMPs with a palette are not read at all.
-TEST(D3dxImage, BmpsWithAPaletteAreRefused)
+// stb_image sets only the palette entries it reads: pixels indexing past them read black, not
+// what the stack held, and every entry of an old core header's file is read (stb_image alone
+// takes four fewer, and none of a palette of four or fewer).
+TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
 {
-    for (const auto& bmp : { PaletteBmp(0, 1), PaletteBmp(1, 200) }) {
+    using bmpfixture::PaletteBmp;
+    constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0;
+    std::vector<uint32_t> sixteen(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        sixteen[i] = i * 0x0F0F0F;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        std::vector<uint32_t> rgb;
+    } cases[] = {
+        { "8 bits, 2 entries", PaletteBmp(8, false, { kRed, kGreen }, { 0, 1, 200, 2 }),
+            { kRed, kGreen, kBlack, kBlack } },
+        { "4 bits, 3 entries", PaletteBmp(4, false, { kRed, kGreen, kBlue }, { 2, 15, 0 }),
+            { kBlue, kBlack, kRed } },
+        { "1 bit, 1 entry", PaletteBmp(1, false, { kGreen }, { 0, 1, 0 }), { kGreen, kBlack, kGreen } },
+        { "4 bits, full", PaletteBmp(4, false, sixteen, { 15, 1 }), { sixteen[15], sixteen[1] } },
+        { "core, 8 bits, 2 entries", PaletteBmp(8, true, { kRed, kGreen }, { 1, 0, 9 }),
+            { kGreen, kRed, kBlack } },
+        { "core, 4 bits, full", PaletteBmp(4, true, sixteen, { 15, 12, 3 }),
+            { sixteen[15], sixteen[12], sixteen[3] } },
+    };
+    for (const auto& c : cases) {
+        DirtyStack();
+        dx::Image img;
+        std::string error;
+        ASSERT_TRUE(dx::DecodeImage(c.bmp.data(), c.bmp.size(), &img, &error)) << c.what << ": " << error;
+        ASSERT_EQ(img.pixels.size(), c.rgb.size()) << c.what;
+        for (size_t i = 0; i < c.rgb.size(); ++i)
+            EXPECT_EQ(img.pixels[i], 0xFF000000u | c.rgb[i]) << c.what << ", pixel " << i;
+    }
+}
+
+// A palette BMP whose pixels start where its palette would (or inside the header) has none.
+TEST(D3dxImage, BmpsWithoutTheirPaletteAreRefused)
+{
+    for (uint32_t pixelsAt : { 54u, 50u }) {
+        std::vector<unsigned char> bmp = bmpfixture::PaletteBmp(8, false, { 0xFF0000 }, { 0, 0 });
+        for (int i = 0; i < 4; ++i)
+            bmp[10 + i] = static_cast<unsigned char>(pixelsAt >> (8 * i));
         dx::Image img;
         std::string error;
         int w = 0, h = 0;
-        EXPECT_FALSE(dx::ReadImageSize(bmp.data(), bmp.size(), &w, &h, &error));
-        EXPECT_FALSE(dx::DecodeImage(bmp.data(), bmp.size(), &img, &error));
-        EXPECT_EQ(error, "BMPs of fewer than 16 bits a pixel are not read");
+        EXPECT_FALSE(dx::ReadImageSize(bmp.data(), bmp.size(), &w, &h, &error)) << pixelsAt;
+        EXPECT_FALSE(dx::DecodeImage(bmp.data(), bmp.size(), &img, &error)) << pixelsAt;
+        EXPECT_EQ(error, "BMP palette missing");
     }
 }
 
