@@ -1,5 +1,7 @@
 // The interpreter: operand encodings, If and Assign, unknown opcodes, the end of the code, jumps
 // that leave the code, and the statement budget of a frame.
+#include "graphics/fake_clock.h"
+#include "platform/os/clock.h"
 #include "script_fixture.h"
 
 #include <limits>
@@ -265,6 +267,7 @@ TEST_F(InterpreterTest, AJumpIntoAStatementResynchronisesToTheNextMarker)
 
 TEST_F(InterpreterTest, AScriptThatNeverYieldsRunsItsBudgetAFrameAndTheProgramGoesOn)
 {
+    const graphicstest::FakeClock still(1000); // the count alone ends the frame
     cScenarioPlayer* player = RunFirstFrame(u8"loop:\n    Assign %0 += 1\n    Goto loop");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->variables[0], cScenarioPlayer::kStatementBudget / 2);
@@ -275,6 +278,27 @@ TEST_F(InterpreterTest, AScriptThatNeverYieldsRunsItsBudgetAFrameAndTheProgramGo
     Run("t", 1);
     Frame();
     EXPECT_EQ(Player(1), nullptr);
+}
+
+// Statements that take long (pictures loaded, sounds started) would make a frame of the budget
+// last seconds: past kStatementsBeforeTimeLimit statements, the frame also ends once they have
+// taken kRunawayMilliseconds. Here the clock moves a millisecond at every reading.
+TEST_F(InterpreterTest, ARunawayScriptAlsoStopsAfterItsTimeOnceItHasRunAThousandStatements)
+{
+    std::uint32_t now = 5000;
+    plat::SetClockSource({ [&now] { return ++now; }, [&now](std::uint32_t ms) { now += ms; } });
+    testing::internal::CaptureStderr();
+    cScenarioPlayer* player = RunFirstFrame(u8"loop:\n    Assign %0 += 1\n    Goto loop");
+    const std::string said = testing::internal::GetCapturedStderr();
+    plat::ResetClockSource();
+    ASSERT_NE(player, nullptr);
+    // 1007 statements: the 1000th reads 1 ms after the start, the 1007th 8 ms.
+    constexpr int kRun
+        = cScenarioPlayer::kStatementsBeforeTimeLimit + cScenarioPlayer::kRunawayMilliseconds - 1;
+    EXPECT_EQ(player->variables[0], (kRun + 1) / 2);
+    EXPECT_NE(said.find("script t: " + std::to_string(kRun) + " statements without a yield in one frame"),
+        std::string::npos)
+        << said;
 }
 
 } // namespace
