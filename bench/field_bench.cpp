@@ -8,6 +8,7 @@
 //   into one that holds them;
 // - building the ray tree of the stage, which the first ray after a cold load does.
 
+#include "bench_archive.h"
 #include "bench_device.h"
 #include "content/model_tables.h"
 #include "core/archive.h"
@@ -142,14 +143,6 @@ Bytes QuestMap()
     return EncodeMapPlacement(static_cast<std::int32_t>(records.size()), records);
 }
 
-void PutInt32(std::ofstream& out, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    const char bytes[4] = { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-        static_cast<char>(v >> 24) };
-    out.write(bytes, 4);
-}
-
 // A working folder whose data/Data1.dat holds every member of the game's archive (the working
 // folder when it is made), the grid stage under the stage row's name and the quest map; it is
 // entered once its directory has settled, and left and removed at the end.
@@ -157,7 +150,7 @@ class BenchArchive {
 public:
     BenchArchive()
     {
-        std::vector<std::pair<std::string, Bytes>> members { { kStageModelTable[kStageRow].file, {} },
+        std::vector<BenchMember> members { { kStageModelTable[kStageRow].file, {} },
             { kQuestMap, QuestMap() } };
         const std::string stage = GridStage();
         members[0].second.assign(stage.begin(), stage.end());
@@ -177,7 +170,7 @@ public:
             return;
         path_ = pattern;
         std::filesystem::create_directories(path_ / "data");
-        Write(path_ / "data/Data1.dat", members);
+        WriteBenchArchive(path_ / "data/Data1.dat", members);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
         sleep(ArchiveDirectory::kUnsettledSeconds + 2);
@@ -197,26 +190,6 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    static void Write(
-        const std::filesystem::path& path, const std::vector<std::pair<std::string, Bytes>>& members)
-    {
-        std::ofstream out(path, std::ios::binary);
-        PutInt32(out, static_cast<std::int32_t>(members.size()));
-        PutInt32(out, kArchiveHeaderSize + kArchiveEntrySize * static_cast<std::int32_t>(members.size()));
-        std::int32_t offset = 0;
-        for (const auto& [name, bytes] : members) {
-            PutInt32(out, static_cast<std::int32_t>(bytes.size()));
-            PutInt32(out, offset);
-            char field[kArchiveNameSize] = {};
-            name.copy(field, kArchiveNameSize - 1);
-            out.write(field, kArchiveNameSize);
-            offset += static_cast<std::int32_t>(bytes.size());
-        }
-        for (const auto& member : members)
-            out.write(reinterpret_cast<const char*>(member.second.data()),
-                static_cast<std::streamsize>(member.second.size()));
-    }
-
     std::filesystem::path path_;
     std::filesystem::path previous_;
     bool ok_ = false;

@@ -4,6 +4,7 @@
 // budget's bound costs nothing, which this shows (target: 20 million a second).
 
 #include "assembler.h"
+#include "bench_archive.h"
 #include "scripting/scenario_player.h"
 
 #include <benchmark/benchmark.h>
@@ -35,27 +36,6 @@ reset:
     Goto loop
 )";
 
-void PutInt32(std::ofstream& out, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    const char bytes[4] = { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-        static_cast<char>(v >> 24) };
-    out.write(bytes, 4);
-}
-
-// data/Data2.dat holding script/loop.bin.
-void WriteArchive(const fs::path& path, const std::vector<std::uint8_t>& script)
-{
-    std::ofstream out(path, std::ios::binary);
-    PutInt32(out, 1);
-    PutInt32(out, 8 + 136);
-    PutInt32(out, static_cast<std::int32_t>(script.size()));
-    PutInt32(out, 0);
-    char name[128] = "script/loop.bin";
-    out.write(name, sizeof name);
-    out.write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
-}
-
 void BM_ArithmeticIfAndJumps(benchmark::State& state)
 {
     const scriptc::Assembly assembly = scriptc::Assemble(kLoop);
@@ -65,7 +45,7 @@ void BM_ArithmeticIfAndJumps(benchmark::State& state)
     }
     const fs::path folder = fs::temp_directory_path() / ("script_bench_" + std::to_string(getpid()));
     fs::create_directories(folder / "data");
-    WriteArchive(folder / "data/Data2.dat", assembly.bytes);
+    WriteBenchArchive(folder / "data/Data2.dat", { { "script/loop.bin", assembly.bytes } });
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     {

@@ -3,10 +3,17 @@
 #include "scenes/scene_fade.h"
 #include "scenes/scene_tasks.h"
 
+namespace {
+
+constexpr char kFirstScript[] = "start";
+
+} // namespace
+
 cGameScene::cGameScene()
 {
     StartFadeFromBlack();
-    // The field scene is set up here and starts the script "start" in its slot 0.
+    fieldScene.Init();
+    fieldScene.LoadScript(kFirstScript);
     state = 2;
 }
 
@@ -22,8 +29,12 @@ bool cGameScene::Update()
         state = 3;
         break;
     case 3:
-        // The field scene runs here; its quit-to-title flag sets the logo task as the next
-        // task and state 4.
+        if (fieldScene.quitToTitle) {
+            nextTask = LogoTask;
+            state = 4;
+        } else {
+            fieldScene.Update();
+        }
         break;
     case 4:
         state = 5;

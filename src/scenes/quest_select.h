@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/script_screen.h"
 #include "ui/char_layer.h"
 #include "ui/gmes.h"
 #include "ui/number_sprite2d.h"
@@ -25,8 +26,8 @@ static_assert(sizeof(QuestEntry) == 1044);
 // marks of new and cleared quests. Z on an unlocked quest asks whether to go; yes chooses it.
 //
 // Owners construct it, Init it, call Update once a frame until it returns true, then read
-// `result` (the chosen quest, -1 when cancelled) and delete it.
-class cQuestSelect {
+// `result` (the chosen quest, -1 when cancelled; also Result) and delete it.
+class cQuestSelect : public cScriptScreen {
 public:
     static constexpr int kQuestCount = 40;
     static constexpr int kRowsPerPage = 10;
@@ -48,15 +49,16 @@ public:
 
     cQuestSelect();
     // Deletes the question menu; the sprites, numbers and texts go with their members.
-    ~cQuestSelect();
+    ~cQuestSelect() override;
     cQuestSelect(const cQuestSelect&) = delete;
     cQuestSelect& operator=(const cQuestSelect&) = delete;
 
     // Builds the entries from the progress record and lays the screen out, opening on the
     // page of the current quest.
-    void Init();
+    void Init() override;
     // One frame; true once the screen has closed.
-    bool Update();
+    bool Update() override;
+    std::int32_t Result() const override { return result; }
 
     // Writes every quest's new flag (set while it was never played) and fills the entries.
     void BuildEntries();

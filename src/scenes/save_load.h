@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/slot_file.h"
+#include "scripting/script_screen.h"
 #include "ui/char_layer.h"
 #include "ui/gmes.h"
 #include "ui/number_sprite2d.h"
@@ -17,8 +18,8 @@ struct TextureHandle;
 // reads the slot back into the progress record and the screen closes. X closes it.
 //
 // Owners construct it, set `mode`, Init it, call Update once a frame until it returns
-// true, read `loaded` and DeleteSaveLoad it.
-class cSaveLoad {
+// true, read `loaded` (also Result) and DeleteSaveLoad it.
+class cSaveLoad : public cScriptScreen {
 public:
     static constexpr std::int32_t kSaveMode = 0; // any other mode loads
     static constexpr std::int32_t kLoadMode = 1;
@@ -37,14 +38,16 @@ public:
 
     cSaveLoad();
     // Deletes the question menu; the sprites, numbers and texts go with their members.
-    ~cSaveLoad();
+    ~cSaveLoad() override;
     cSaveLoad(const cSaveLoad&) = delete;
     cSaveLoad& operator=(const cSaveLoad&) = delete;
 
     // Scans the slots and lays the screen out, opening on the page of the newest slot.
-    void Init();
+    void Init() override;
     // One frame; true once the screen has closed.
-    bool Update();
+    bool Update() override;
+    // 1 once a slot has been loaded, else 0.
+    std::int32_t Result() const override { return loaded; }
 
     // The page's captions into the five caption texts.
     void ShowPage();

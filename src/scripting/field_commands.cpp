@@ -1,123 +1,202 @@
-// The commands wired with the field. Each comment names the decoded operands (operands.op[i]
-// in file order) and the effect the field brings; until then the command only passes its
-// operands. Character indices run 0 to the character count - 1; any other index does nothing.
+// The commands that act on the owner's field: the map load, its characters, the spawn list,
+// the pending placement of the player and the trigger spheres. Character indices run 0 to the
+// character count - 1; any other index does nothing, and so does every command of a player
+// without an owner.
 #include "scripting/field_commands.h"
 
-// op[0].text the map placement file. The field's keep-overrides flag := the owner's
-// sceneMode, its quest mode := the owner's inQuest, cField::LoadMapFile, the owner's player :=
-// the field's player, then cField::Update once.
-void LoadMap(cScenarioPlayer&, const ScriptOperands&)
+#include "content/model_tables.h"
+#include "graphics/collision_volumes.h"
+#include "scripting/scenario_player.h"
+#include "scripting/script_owner.h"
+#include "world/chara.h"
+#include "world/player.h"
+
+#include <cstdio>
+
+namespace {
+
+using Ops = ScriptOperands;
+using Player = cScenarioPlayer;
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+dx::Vec4 PointAt(const Ops& o, int first)
 {
+    return { o.op[first].real, o.op[first + 1].real, o.op[first + 2].real, 1.0f };
 }
 
-// op[0].value the model index. Table choice 0, enemy row -1, cField::SpawnChara of
-// cField::GetModel(model); a model index outside the table spawns nothing.
-void SpawnChara(cScenarioPlayer&, const ScriptOperands&)
+cField* FieldOf(Player& p)
 {
+    return p.owner ? &p.owner->field : nullptr;
 }
 
-// op[0].value the character, op[1-3].real x, y, z: its position := (x, y, z, 1).
-void SetCharaPosition(cScenarioPlayer&, const ScriptOperands&)
+// Character op[0].value of the owner's field, or null.
+cChara* CharaOf(Player& p, const Ops& o)
 {
+    return p.owner ? p.owner->Chara(o.op[0].value) : nullptr;
 }
 
-// op[0].value the character, op[1-3].real x, y, z: cChara::TurnTo((x, y, z, 1), 0 frames).
-void SetCharaRotation(cScenarioPlayer&, const ScriptOperands&)
+// A move of no frames would never end: the character would stay in its move state for ever
+// (and WaitCharas with it). It takes one frame and ends on its target.
+void EndMoveOfNoFrames(cChara& chara)
 {
+    if (chara.moveTween.total <= 0)
+        chara.moveTween.SetPath(ToTween(chara.position), chara.moveTween.end, 1, 0);
 }
 
-// op[0].value the character, op[1].value n: cChara::Dash(n); a dash of no frames ends at once.
-void CharaDash(cScenarioPlayer&, const ScriptOperands&)
+} // namespace
+
+void LoadMap(Player& p, const Ops& o)
 {
+    cScriptOwner* owner = p.owner;
+    if (!owner)
+        return;
+    cField& field = owner->field;
+    field.keepOverrides = owner->sceneMode;
+    field.questMode = owner->inQuest;
+    field.LoadMapFile(o.op[0].text);
+    owner->player = field.player;
+    field.Update();
 }
 
-// op[0].value the character, op[1-3].real x, y, z, op[4].value frames: cChara::MoveTo; a move
-// of no frames ends at once.
-void CharaMoveTo(cScenarioPlayer&, const ScriptOperands&)
+// A model index outside the table, or a model that does not load, spawns nothing (the field
+// says so).
+void SpawnChara(Player& p, const Ops& o)
 {
+    cField* field = FieldOf(p);
+    if (!field)
+        return;
+    field->tableChoice = kTableChoiceChara;
+    field->enemyRow = -1;
+    field->SpawnChara(field->GetModel(o.op[0].value));
 }
 
-// op[0].value the character, op[1].real degrees, op[2].value frames:
-// cChara::TurnTo((0, degrees x 0.017453292, 0, 1), frames).
-void CharaTurnTo(cScenarioPlayer&, const ScriptOperands&)
+void SetCharaPosition(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o))
+        chara->position = PointAt(o, 1);
 }
 
-// op[0].value the character, op[1].value the motion, op[2].real the time: cChara::PlayMotion.
-void CharaPlayMotion(cScenarioPlayer&, const ScriptOperands&)
+void SetCharaRotation(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o))
+        chara->TurnTo(PointAt(o, 1), 0);
 }
 
-// op[0].value the character, op[1].value the flag: sets (non-zero) or clears the drawn bit
-// 0x08000000 of its flag word.
-void ShowChara(cScenarioPlayer&, const ScriptOperands&)
+void CharaDash(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o)) {
+        chara->Dash(o.op[1].value);
+        EndMoveOfNoFrames(*chara);
+    }
 }
 
-// op[0].value n: cScenarioPlayer::RemoveChara(n): -1 empties the field's character list, the
-// player included (whose references then clear); n deletes entry n and moves the later
-// entries down.
-void RemoveChara(cScenarioPlayer&, const ScriptOperands&)
+void CharaMoveTo(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o)) {
+        chara->MoveTo(PointAt(o, 1), o.op[4].value);
+        EndMoveOfNoFrames(*chara);
+    }
 }
 
-// No operands; the command yields. The wait-characters signal := 1: the run mode then holds
-// the script until every character of the owner's list is idle (action state 1).
-void WaitCharas(cScenarioPlayer&, const ScriptOperands&)
+void CharaTurnTo(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o))
+        chara->TurnTo({ 0.0f, o.op[1].real * kRadiansPerDegree, 0.0f, 1.0f }, o.op[2].value);
 }
 
-// op[0].variable the destination, op[1].value n: the variable := the hit flag of entry n of
-// the field's sphere list, 0 when n is not an index of that list.
-void GetObjectFlag(cScenarioPlayer&, const ScriptOperands&)
+void CharaPlayMotion(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o))
+        chara->PlayMotion(o.op[1].value, o.op[2].real);
 }
 
-// op[0-2].real x, y, z: the field's pending player position := (x, y, z, 1) and its flag := 1.
-void SetPointA(cScenarioPlayer&, const ScriptOperands&)
+void ShowChara(Player& p, const Ops& o)
 {
+    cChara* chara = CharaOf(p, o);
+    if (!chara)
+        return;
+    if (o.op[1].value != 0)
+        chara->flags |= kDrawnFlag;
+    else
+        chara->flags &= ~kDrawnFlag;
 }
 
-// op[0].value the character, op[1].text the script: the character's talk-script name.
-void SetCharaTalkScript(cScenarioPlayer&, const ScriptOperands&)
+void RemoveChara(Player& p, const Ops& o)
 {
+    p.RemoveChara(o.op[0].value);
 }
 
-// op[0].value the enemy row, op[1].value the target flag: appends {row, flag} to the field's
-// spawn list; a row outside the enemy table counts as -1.
-void PushPair(cScenarioPlayer&, const ScriptOperands&)
+void WaitCharas(Player& p, const Ops&)
 {
+    p.waitCharas = true;
 }
 
-// op[0-2].real x, y, z: the field's pending player rotation := (x, y, z, 1) and its flag := 1.
-void SetPointB(cScenarioPlayer&, const ScriptOperands&)
+void GetObjectFlag(Player& p, const Ops& o)
 {
+    cField* field = FieldOf(p);
+    if (!field)
+        return;
+    const auto* sphere = static_cast<const cSphere*>(GetListObject(field->sphereList, o.op[1].value));
+    p.WriteVariable(o.op[0].variable, sphere ? sphere->hitFlag : 0);
 }
 
-// op[0].variable the destination: the flag of the field's pending player position.
-void GetPointAFlag(cScenarioPlayer&, const ScriptOperands&)
+void SetPointA(Player& p, const Ops& o)
 {
+    if (cField* field = FieldOf(p)) {
+        field->pendingPosition = PointAt(o, 0);
+        field->pendingPositionSet = 1;
+    }
 }
 
-// op[0].value the character, op[1].value the motion, op[2].real the time:
-// cChara::PlayMotionOnce.
-void CharaPlayMotionOnce(cScenarioPlayer&, const ScriptOperands&)
+void SetCharaTalkScript(Player& p, const Ops& o)
 {
+    if (cChara* chara = CharaOf(p, o))
+        std::snprintf(chara->talkScriptName, sizeof chara->talkScriptName, "%s", o.op[1].text);
 }
 
-// op[0].value the character, op[1].value the mode, op[2].real the ratio:
-// cChara::SetMotionEndRatio.
-void CharaSetMotionEndRatio(cScenarioPlayer&, const ScriptOperands&)
+// The field's load reports a row outside the enemy table and places the character as one of
+// row -1 (its own model, AI kind 1, no numbers of a row).
+void PushPair(Player& p, const Ops& o)
 {
+    if (cField* field = FieldOf(p))
+        field->spawnList.push_back({ o.op[0].value, o.op[1].value });
 }
 
-// No operands: the field's skip-characters flag := 1 (the next map load leaves out the records
-// of table choice 0).
-void SetSceneFlagD(cScenarioPlayer&, const ScriptOperands&)
+void SetPointB(Player& p, const Ops& o)
 {
+    if (cField* field = FieldOf(p)) {
+        field->pendingRotation = PointAt(o, 0);
+        field->pendingRotationSet = 1;
+    }
 }
 
-// op[0].value the character, op[1].real the value: its return blend time.
-void SetCharaFloat(cScenarioPlayer&, const ScriptOperands&)
+void GetPointAFlag(Player& p, const Ops& o)
 {
+    if (cField* field = FieldOf(p))
+        p.WriteVariable(o.op[0].variable, field->pendingPositionSet);
+}
+
+void CharaPlayMotionOnce(Player& p, const Ops& o)
+{
+    if (cChara* chara = CharaOf(p, o))
+        chara->PlayMotionOnce(o.op[1].value, o.op[2].real);
+}
+
+void CharaSetMotionEndRatio(Player& p, const Ops& o)
+{
+    if (cChara* chara = CharaOf(p, o))
+        chara->SetMotionEndRatio(o.op[1].value, o.op[2].real);
+}
+
+void SetSceneFlagD(Player& p, const Ops&)
+{
+    if (cField* field = FieldOf(p))
+        field->skipCharacters = 1;
+}
+
+void SetCharaFloat(Player& p, const Ops& o)
+{
+    if (cChara* chara = CharaOf(p, o))
+        chara->returnBlendTime = o.op[1].real;
 }

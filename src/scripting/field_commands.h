@@ -2,9 +2,8 @@
 
 #include "scripting/script_commands.h"
 
-// The commands that act on the field's characters, map and object lists. Their operands are
-// decoded like every other command's, so the script runs on past them in step; their
-// effects are wired together with the field (docs/scripting.md lists them).
+// The commands that act on the owner's field: its map, characters and object lists
+// (docs/scripting.md lists them).
 
 void LoadMap(cScenarioPlayer& player, const ScriptOperands& operands);
 void SpawnChara(cScenarioPlayer& player, const ScriptOperands& operands);

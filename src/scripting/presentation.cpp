@@ -1,5 +1,6 @@
 // What the script commands change on screen: the character layers, the picture, the screen
-// transition, the message and the speaker's name, and the screen tone.
+// transition, the message and the speaker's name, the removal of characters and the screen
+// tone.
 #include "core/system_context.h"
 #include "core/text_utils.h"
 #include "graphics/sprite_slot.h"
@@ -8,6 +9,7 @@
 #include "scripting/scenario_player.h"
 #include "scripting/script_owner.h"
 #include "scripting/script_tables.h"
+#include "world/player.h"
 #include "world/progress_record.h"
 
 #include <cstring>
@@ -203,6 +205,23 @@ void cScenarioPlayer::SetScreenTone(int kind)
         return;
     const ScreenTone& tone = kScreenTones[kind];
     GetProgressRecord().tintColour = { tone.red, tone.green, tone.blue, tone.alpha };
-    if (owner && tone.skyTexture >= 0)
-        owner->skySprite.SetTexture(owner->skyTextures[tone.skyTexture]);
+    if (owner)
+        owner->ShowSky(tone.skyTexture);
+}
+
+void cScenarioPlayer::RemoveChara(int n)
+{
+    if (!owner)
+        return;
+    cField& field = owner->field;
+    if (n != -1 && (n < 0 || static_cast<std::size_t>(n) >= field.charaList.size()))
+        return;
+    // The player goes with its entry: the field and the scene run without one until the next
+    // map load.
+    if (n == -1 || field.charaList[static_cast<std::size_t>(n)].object == field.player)
+        field.player = owner->player = nullptr;
+    if (n == -1)
+        ClearObjectList(field.charaList);
+    else
+        RemoveObjectListEntry(field.charaList, static_cast<std::size_t>(n));
 }

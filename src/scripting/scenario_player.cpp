@@ -7,6 +7,7 @@
 #include "scripting/script_screen.h"
 #include "sound/sound_manager.h"
 #include "ui/anm_numbers.h"
+#include "world/chara.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,7 @@ void cScenarioPlayer::ResetScene()
     modeStep = 0;
     choiceValue = 0;
     waitCamera = false;
+    waitCharas = false;
     done = false;
     chain = false;
     transitionLayer.Release();
@@ -153,6 +155,22 @@ bool cScenarioPlayer::Waiting()
             return true;
         waitCamera = false;
     }
+    if (waitCharas) {
+        if (CharasBusy())
+            return true;
+        waitCharas = false;
+    }
+    return false;
+}
+
+// Whether a character of the owner's field is doing anything but standing idle.
+bool cScenarioPlayer::CharasBusy() const
+{
+    if (!owner)
+        return false;
+    for (const ObjectListEntry& entry : owner->field.charaList)
+        if (entry.object && static_cast<const cChara*>(entry.object)->state != kStateIdle)
+            return true;
     return false;
 }
 

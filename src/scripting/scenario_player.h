@@ -94,6 +94,9 @@ public:
     // Opens (non-zero) or closes the message window.
     void ShowMessageWindow(int open);
     void SetScreenTone(int kind);
+    // Removes character n of the owner's field (-1: all of them, the player included);
+    // the later characters move down by one. Any other n does nothing.
+    void RemoveChara(int n);
 
     // A layer, or null outside 0-9.
     cMenuButton* Layer(int index);
@@ -136,6 +139,7 @@ public:
     bool done = false; // the script has ended; the holder acts on it
     bool endAfterClose = false; // done follows once the window has slid out
     bool waitCamera = false; // the script waits for the owner's camera tweens
+    bool waitCharas = false; // the script waits until every character of the field is idle
     bool chain = false; // systemText names the script that follows this one
     char scriptName[kTextBytes] = {}; // for messages
 
@@ -143,6 +147,7 @@ private:
     void RunMode();
     void HandleClick();
     bool Waiting();
+    bool CharasBusy() const;
     void RunStatements();
     void ChoiceMode();
     using ScreenFactory = std::unique_ptr<cScriptScreen> (cScriptOwner::*)();

@@ -6,6 +6,7 @@
 #include "scripting/script_screen.h"
 #include "ui/fade_overlay.h"
 #include "ui/system_message.h"
+#include "world/player.h"
 #include "world/progress_record.h"
 
 #include <cstring>
@@ -103,7 +104,8 @@ void cScenarioPlayer::StartQuest(std::int32_t quest)
     progress.killCount = 0;
     progress.remainingTargets = 0;
     if (owner) {
-        owner->ReloadPlayerStats();
+        if (owner->player)
+            owner->player->LoadStats();
         owner->scriptFlag = 0;
     }
     progress.data.questIndex = quest;

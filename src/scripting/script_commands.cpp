@@ -42,18 +42,13 @@ const char* Text(const Ops& o, int i)
     return o.op[i].text;
 }
 
-TweenVec4 PointOf(const Ops& o)
+dx::Vec4 PointOf(const Ops& o)
 {
     return { Real(o, 0), Real(o, 1), Real(o, 2), 1.0f };
 }
 
-TweenVec4 ToTween(const dx::Vec4& v)
-{
-    return { v.x, v.y, v.z, v.w };
-}
-
-// A tween of no frames would never finish (the camera would keep its start and the scene
-// would count it as running for ever): it takes one frame and ends on its target.
+// A camera tween of no frames would never finish (the camera would keep its start and the
+// scene would count it as running for ever): it takes one frame and ends on its target.
 std::int32_t TweenFrames(std::int32_t frames)
 {
     return frames > 0 ? frames : 1;
@@ -284,34 +279,32 @@ void ReleaseMessageFrame(Player& p, const Ops&)
 void SetCameraEye(Player& p, const Ops& o)
 {
     if (p.owner && p.owner->currentCamera)
-        p.owner->currentCamera->position = { Real(o, 0), Real(o, 1), Real(o, 2), 1.0f };
+        p.owner->currentCamera->position = PointOf(o);
 }
 
 void SetCameraRotation(Player& p, const Ops& o)
 {
     if (p.owner && p.owner->currentCamera)
-        p.owner->currentCamera->rotation = { Real(o, 0), Real(o, 1), Real(o, 2), 1.0f };
+        p.owner->currentCamera->rotation = PointOf(o);
 }
 
 void MoveCameraEye(Player& p, const Ops& o)
 {
-    if (p.owner && p.owner->currentCamera)
-        p.owner->cameraMoveTween.SetPath(
-            ToTween(p.owner->currentCamera->position), PointOf(o), TweenFrames(Value(o, 3)), 0);
+    if (p.owner)
+        p.owner->MoveCameraTo(TweenFrames(Value(o, 3)), PointOf(o));
 }
 
 void TurnCamera(Player& p, const Ops& o)
 {
-    if (p.owner && p.owner->currentCamera)
-        p.owner->cameraTurnTween.SetPath(
-            ToTween(p.owner->currentCamera->rotation), PointOf(o), TweenFrames(Value(o, 3)), 0);
+    if (p.owner)
+        p.owner->TurnCameraTo(TweenFrames(Value(o, 3)), PointOf(o));
 }
 
 void SetLookPoint(Player& p, const Ops& o)
 {
     if (!p.owner)
         return;
-    p.owner->lookAtPoint = { Real(o, 0), Real(o, 1), Real(o, 2), 1.0f };
+    p.owner->lookAtPoint = PointOf(o);
     p.owner->lookAtLocked = 1;
 }
 
@@ -323,7 +316,7 @@ void WaitCamera(Player& p, const Ops&)
 void FieldTweenTo(Player& p, const Ops& o)
 {
     if (p.owner)
-        p.owner->TurnCameraToPoint(TweenFrames(Value(o, 3)), { Real(o, 0), Real(o, 1), Real(o, 2), 1.0f });
+        p.owner->TurnCameraToPoint(TweenFrames(Value(o, 3)), PointOf(o));
 }
 
 void ClearLookPoint(Player& p, const Ops&)
@@ -478,9 +471,8 @@ void SetSceneFlagC(Player& p, const Ops& o)
 
 void SetFieldImage(Player& p, const Ops& o)
 {
-    const std::int32_t index = Value(o, 0);
-    if (p.owner && index >= 0 && index < cScriptOwner::kSkyTextureCount)
-        p.owner->skySprite.SetTexture(p.owner->skyTextures[index]);
+    if (p.owner)
+        p.owner->ShowSky(Value(o, 0));
 }
 
 void SetSceneMode(Player& p, const Ops& o)

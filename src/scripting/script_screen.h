@@ -13,7 +13,7 @@ public:
     virtual void Init() = 0;
     // One frame; true once the screen has closed.
     virtual bool Update() = 0;
-    // What was chosen: the quest index on the quest board, -1 when cancelled (and for screens
-    // without a choice).
+    // What the screen gives back: the chosen quest on the quest board (-1 when cancelled);
+    // on the save/load screen 1 when a slot was loaded, else 0.
     virtual std::int32_t Result() const = 0;
 };

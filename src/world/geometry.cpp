@@ -182,6 +182,11 @@ dx::Vec4 AnglesToward(const dx::Vec4& from, const dx::Vec4& to)
     return r;
 }
 
+dx::Vec4 HeadingToward(const dx::Vec4& from, const dx::Vec4& to)
+{
+    return { 0.0f, AnglesToward(from, to).y, 0.0f, 1.0f };
+}
+
 float FacingAngleToward(float yaw, const dx::Vec4& point)
 {
     const dx::Vec4 f = GetForwardVector({ 0, yaw, 0, 1 }, 1.0f);

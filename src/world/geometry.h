@@ -58,6 +58,10 @@ bool IntersectSegmentSphere(
 // on one vertical line give yaw 0 (and pitch 0 when they coincide).
 dx::Vec4 AnglesToward(const dx::Vec4& from, const dx::Vec4& to);
 
+// The heading (0, yaw, 0, 1), with the yaw of AnglesToward, with which a character at `from`
+// faces `to`.
+dx::Vec4 HeadingToward(const dx::Vec4& from, const dx::Vec4& to);
+
 // The heading of that yaw brought into -pi to pi, as AnglesToward measures it.
 float FacingAngleToward(float yaw, const dx::Vec4& point);
 

@@ -2,12 +2,16 @@
 
 namespace {
 
+void DeleteOwned(ObjectListEntry& entry, std::int32_t lastOwnedType)
+{
+    if (entry.object && entry.type >= kObjectMapOrSphere && entry.type <= lastOwnedType)
+        delete entry.object;
+}
+
 void ClearOwning(ObjectList& list, std::int32_t lastOwnedType)
 {
-    for (ObjectListEntry& entry : list) {
-        if (entry.object && entry.type >= kObjectMapOrSphere && entry.type <= lastOwnedType)
-            delete entry.object;
-    }
+    for (ObjectListEntry& entry : list)
+        DeleteOwned(entry, lastOwnedType);
     list.clear();
 }
 
@@ -21,6 +25,15 @@ void ClearObjectList(ObjectList& list)
 void ClearItemList(ObjectList& list)
 {
     ClearOwning(list, kObjectPlayerOrCoin);
+}
+
+void RemoveObjectListEntry(ObjectList& list, std::size_t n)
+{
+    if (n >= list.size())
+        return;
+    const auto entry = list.begin() + static_cast<std::ptrdiff_t>(n);
+    DeleteOwned(*entry, kObjectChara);
+    list.erase(entry);
 }
 
 cOt* GetListObject(const ObjectList& list, std::int32_t n)

@@ -2,6 +2,7 @@
 
 #include "graphics/ordering_table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,10 @@ using ObjectList = std::vector<ObjectListEntry>;
 // item lists. Entries of other types are removed without deleting their objects.
 void ClearObjectList(ObjectList& list);
 void ClearItemList(ObjectList& list);
+
+// Removes entry n of a map or character list, deleting its object as ClearObjectList does; the
+// later entries move down by one. Nothing when n is not below the entry count.
+void RemoveObjectListEntry(ObjectList& list, std::size_t n);
 
 // The object of entry n; null when n, taken as unsigned, is not below the entry count.
 cOt* GetListObject(const ObjectList& list, std::int32_t n);

@@ -8,6 +8,8 @@
 #include <span>
 #include <type_traits>
 
+struct Camera;
+
 // The player's numbers as kept with the progress. Its bytes are stored as they lie in
 // memory in save slot files, so the layout below is fixed.
 struct PlayerStatus {
@@ -45,6 +47,11 @@ struct SavedCamera {
     float farPlane = 4000.0f;
     std::uint8_t gapAfterFarPlane[12] = {};
 };
+
+// A camera's leading part (up to and including the far plane) into a saved camera, and back
+// into a camera; the gaps stay 0 and the camera's active flag is not touched.
+SavedCamera SaveCamera(const Camera& camera);
+void RestoreCamera(const SavedCamera& saved, Camera& camera);
 
 // One quest's record; quests 0 to 39 are in use.
 struct QuestProgress {

@@ -2,7 +2,7 @@
 #include "../scenes/title_fixture.h"
 #include "app/frame_loop.h"
 #include "core/task.h"
-#include "gl_scene_fixture.h"
+#include "gl_task_fixture.h"
 #include "graphics/texture_manager.h"
 #include "platform/gpu/gl_backend.h"
 #include "platform/input/key_codes.h"
@@ -90,35 +90,14 @@ private:
     std::vector<bool> edge_;
 };
 
-class GlTitle : public GlScene {
+class GlTitle : public GlTaskScene {
 protected:
     void SetUp() override
     {
         Open({});
         ReplaceArchive(TitleImages());
-        GetTextureManager().ResetHandles();
-        GetSystemContext().graphics = &gm();
-        GetSystemContext().screenWidth = 1280;
-        GetSystemContext().screenHeight = 720;
-        GetFadeOverlay().Setup();
-        plat::CrtSrand(7);
-        InitTasks();
+        StartTasks();
         CreateTask(0, TitleTask);
-    }
-    void TearDown() override
-    {
-        ShutdownTasks();
-        GetFadeOverlay().sprite.Release();
-        GetSystemContext().graphics = nullptr;
-        scenetest::HoldKeys({});
-        GlScene::TearDown();
-    }
-
-    // One frame of the program's system update, which runs the title's task, with these
-    // keys down.
-    void Step(std::initializer_list<int> keys = {})
-    {
-        UpdateSystem(scenetest::KeysDown(keys), plat::input::MouseState {}, plat::input::JoystickState {});
     }
 
     static cTitleScene* Title() { return static_cast<cTitleScene*>(GetTaskScene(&GetTaskPool()->slots[0])); }

@@ -1,11 +1,12 @@
-// Every command wired now, written in the text form with its operands and run for one frame
-// of the scenario player; each case observes the command's effect. The commands of the field
-// only pass their operands: the last test checks that the script goes on in step after each.
+// Every command that needs no field, written in the text form with its operands and run for
+// one frame of the scenario player; each case observes the command's effect. The commands of
+// the field run on the field scene (field_commands_test.cpp).
 #include "graphics/sprite_slot.h"
 #include "script_fixture.h"
-#include "scripting/field_commands.h"
 #include "scripting/script_tables.h"
 #include "sound/sound_tables.h"
+#include "world/chara.h"
+#include "world/geometry.h"
 #include "world/progress_record.h"
 
 #include <functional>
@@ -34,10 +35,6 @@ public:
     SpriteSlot& SlotOf(const cObj2D& object) { return Slot(object.spriteSlot); }
     float X(const cObj2D& o) { return SlotOf(o).positionMatrix.m[3][0]; }
     float Y(const cObj2D& o) { return SlotOf(o).positionMatrix.m[3][1]; }
-    bool Called(const std::string& call)
-    {
-        return std::find(owner->calls.begin(), owner->calls.end(), call) != owner->calls.end();
-    }
     void Sky()
     {
         const char* names[] = { "sys/bgblack.png", "sys/bgmoning.png", "sys/bgafter.png", "sys/bgnight.png" };
@@ -322,22 +319,20 @@ std::vector<CommandCase> Cases()
                 EXPECT_EQ(t.Var(p, 0), 1);
                 EXPECT_FALSE(p->waitCamera);
             } },
-        { "FieldTweenTo", u8"FieldTweenTo 1 2 3 30\nFieldTweenTo 1 2 3 0\nWait 999", Nothing,
+        { "FieldTweenTo", u8"FieldTweenTo 1 2 3 30\nWait 999",
+            [](T& t) {
+                t.owner->currentCamera->position = { 1, 12, 13, 1 };
+            },
             [](T& t, P) {
-                EXPECT_TRUE(t.Called("TurnCameraToPoint 30 (1,2,3,1)"));
-                EXPECT_TRUE(t.Called("TurnCameraToPoint 1 (1,2,3,1)")) << "no tween of no frames";
+                const cTween& tween = t.owner->cameraTurnTween;
+                EXPECT_EQ(TestOwner::Vec(FromTween(tween.end)),
+                    TestOwner::Vec(AnglesToward({ 1, 2, 3, 1 }, { 1, 12, 13, 1 })))
+                    << "the camera looks at the point";
+                EXPECT_EQ(tween.total, 30);
+                EXPECT_EQ(TestOwner::Vec(t.owner->currentCamera->position), "(1,12,13,1)");
             } },
-        { "FieldTurnCommand", u8"FieldTurnCommand 1 %1 30\nWait 999",
-            [](T& t) { t.Player()->variables[1] = 2; },
-            [](T& t, P) { EXPECT_TRUE(t.Called("TurnCharaToChara 1 2 30")); } },
-        { "FieldTurnCommand2", u8"FieldTurnCommand2 3 20\nWait 999", Nothing,
-            [](T& t, P) { EXPECT_TRUE(t.Called("TurnCharaToCamera 3 20")); } },
-        { "SetMapFolder", u8"SetMapFolder 4\nWait 999", Nothing,
-            [](T& t, P) { EXPECT_TRUE(t.Called("SetMapFolder 4")); } },
-        { "FieldCommandA", u8"FieldCommandA\nWait 999", Nothing,
-            [](T& t, P) { EXPECT_TRUE(t.Called("PlaceCameraBehindPlayer")); } },
-        { "FieldProgressCommand", u8"FieldProgressCommand\nWait 999", Nothing,
-            [](T& t, P) { EXPECT_TRUE(t.Called("RecoverPlayer")); } },
+        { "FieldTweenTo", u8"FieldTweenTo 1 2 3 0\nWait 999", Nothing,
+            [](T& t, P) { EXPECT_EQ(t.owner->cameraTurnTween.total, 1) << "no tween of no frames"; } },
         { "ChainScript", u8"ChainScript \"next\"\nAssign %0 = 1", Nothing,
             [](T& t, P p) {
                 ASSERT_NE(p, nullptr);
@@ -594,64 +589,12 @@ TEST(CommandTable, EveryCommandNotOfTheFieldHasACase)
     std::set<std::string> covered;
     for (const CommandCase& c : Cases())
         covered.insert(c.command);
-    std::set<std::string> field;
-    for (const CommandBinding& binding : kFieldCommandBindings)
-        field.insert(std::string(binding.name));
     for (const script::OpcodeInfo& info : script::kOpcodeTable) {
         const std::string name(info.name);
-        if (!name.empty() && !field.count(name)) {
+        if (!name.empty() && !FieldSceneCommands().count(name)) {
             EXPECT_TRUE(covered.count(name)) << name << " has no case";
         }
     }
-}
-
-class FieldCommandTest : public ScriptFixture { };
-
-// The field's commands pass exactly their operands: each is followed by a count that runs.
-TEST_F(FieldCommandTest, PassTheirOperands)
-{
-    const struct {
-        const char8_t* statement;
-        int bytes; // of the statement, by the operands of its command
-    } cases[] = {
-        { u8"LoadMap \"map/town.dat\"", 8 + 2 + 12 },
-        { u8"SpawnChara %1", 8 + 4 },
-        { u8"SetCharaPosition 1 1.5 2 3", 8 + 2 + 12 },
-        { u8"SetCharaRotation %1 0 3.14 0", 8 + 4 + 12 },
-        { u8"CharaDash 1 4", 8 + 4 },
-        { u8"CharaMoveTo 1 1 2 3 %2", 8 + 2 + 12 + 4 },
-        { u8"CharaTurnTo 1 90 30", 8 + 2 + 4 + 2 },
-        { u8"CharaPlayMotion 1 2 0.5", 8 + 4 + 4 },
-        { u8"ShowChara 1 0", 8 + 4 },
-        { u8"RemoveChara -1", 8 + 2 },
-        { u8"WaitCharas", 8 },
-        { u8"GetObjectFlag %3 2", 8 + 4 + 2 },
-        { u8"SetPointA 1 2 3", 8 + 12 },
-        { u8"SetCharaTalkScript 2 \"board\"", 8 + 2 + 7 },
-        { u8"PushPair 1 1", 8 + 4 },
-        { u8"SetPointB 0 1.5 0", 8 + 12 },
-        { u8"GetPointAFlag %4", 8 + 4 },
-        { u8"CharaPlayMotionOnce 1 3 0.25", 8 + 4 + 4 },
-        { u8"CharaSetMotionEndRatio 1 0 0.9", 8 + 4 + 4 },
-        { u8"SetSceneFlagD", 8 },
-        { u8"SetCharaFloat 1 0.3", 8 + 2 + 4 },
-    };
-    ASSERT_EQ(std::size(cases), std::size(kFieldCommandBindings));
-    std::u8string text;
-    for (const auto& c : cases)
-        text += std::u8string(c.statement) + u8"\nAssign %0 += 1\n";
-    text += u8"Wait 999";
-    Scripts({ { "t", text } });
-    Run("t");
-    // Through WaitCharas, which yields.
-    Frame();
-    Frame();
-    ASSERT_NE(Player(), nullptr);
-    EXPECT_EQ(Player()->variables[0], static_cast<std::int32_t>(std::size(cases)));
-    EXPECT_EQ(Player()->waitCounter, 999);
-    for (const auto& c : cases)
-        EXPECT_EQ(static_cast<int>(Asm(c.statement).size()) - 16, c.bytes)
-            << reinterpret_cast<const char*>(c.statement);
 }
 
 } // namespace

@@ -179,11 +179,12 @@ TEST_F(ScenarioPlayerTest, TheSystemMessageClosesOnZAndTheScriptGoesOn)
 TEST_F(ScenarioPlayerTest, TheSaveScreenRunsUntilItClosesAfterTheSceneStoredItsPlace)
 {
     Scripts({ { "t", u8"OpenSaveLoad\nAssign %0 = 1\nWait 999" } });
+    std::strcpy(owner->mainScriptName, "town");
     Run("t");
     Frame();
     Frame();
-    EXPECT_EQ(
-        owner->calls, (std::vector<std::string> { "StoreToProgress", "CreateSaveScreen", "screen init" }));
+    EXPECT_EQ(owner->calls, (std::vector<std::string> { "CreateSaveScreen", "screen init" }));
+    EXPECT_STREQ(GetProgressRecord().data.mainScriptName, "town") << "the place stored first";
     Frames(2);
     EXPECT_EQ(Var(0), 0);
     Frame();
@@ -199,8 +200,7 @@ TEST_F(ScenarioPlayerTest, AScreenTheSceneCannotMakeClosesItsModeInTheNextFrame)
     owner->makeScreens = false;
     Run("t");
     EXPECT_EQ(FramesUntil([this] { return Var(0) == 1; }), 7);
-    EXPECT_EQ(owner->calls,
-        (std::vector<std::string> { "StoreToProgress", "CreateSaveScreen", "CreateQuestSelect" }));
+    EXPECT_EQ(owner->calls, (std::vector<std::string> { "CreateSaveScreen", "CreateQuestSelect" }));
     EXPECT_EQ(owner->state, kSceneIdle);
 }
 
@@ -209,6 +209,7 @@ TEST_F(ScenarioPlayerTest, AChosenQuestEndsTheTalkAndStartsTheQuestThroughTheSce
     Scripts({ { "t", u8"ShowMessageWindow 1\nAssign %0 = 1\nOpenQuestSelect\nAssign %0 = 2\nWait 999" } });
     owner->questChosen = 4;
     owner->scriptFlag = 1;
+    std::strcpy(owner->mainScriptName, "town");
     GetProgressRecord().killCount = 5;
     GetProgressRecord().remainingTargets = 2;
     Run("t", 1);
@@ -228,9 +229,10 @@ TEST_F(ScenarioPlayerTest, AChosenQuestEndsTheTalkAndStartsTheQuestThroughTheSce
     EXPECT_EQ(progress.data.resumePosition, statement + 2);
     EXPECT_EQ(progress.killCount, 0);
     EXPECT_EQ(progress.remainingTargets, 0);
+    EXPECT_STREQ(progress.data.mainScriptName, "town") << "the place stored";
     EXPECT_EQ(owner->calls,
-        (std::vector<std::string> { "CreateQuestSelect", "screen init", "screen deleted", "ReloadPlayerStats",
-            "StoreToProgress", "DisableFieldCameraFollow" }));
+        (std::vector<std::string> {
+            "CreateQuestSelect", "screen init", "screen deleted", "DisableFieldCameraFollow" }));
     FramesUntil([this] { return Player(1) == nullptr; });
     EXPECT_EQ(owner->state, kSceneQuestStart) << "not a talk state: the state stays";
 
@@ -244,10 +246,11 @@ TEST_F(ScenarioPlayerTest, AChosenQuestEndsTheTalkAndStartsTheQuestThroughTheSce
 TEST_F(ScenarioPlayerTest, ACancelledQuestBoardGoesOnWithTheNextStatement)
 {
     Scripts({ { "t", u8"OpenQuestSelect\nAssign %0 = 2\nWait 999" } });
+    std::strcpy(owner->mainScriptName, "town");
     Run("t");
     FramesUntil([this] { return Var(0) == 2; });
     EXPECT_EQ(owner->state, kSceneIdle);
-    EXPECT_EQ(std::count(owner->calls.begin(), owner->calls.end(), "StoreToProgress"), 0);
+    EXPECT_STREQ(GetProgressRecord().data.mainScriptName, "") << "nothing stored";
 }
 
 TEST_F(ScenarioPlayerTest, WaitFadeHoldsTheScriptUntilTheFadeHasEnded)

@@ -5,15 +5,20 @@
 #include "graphics/camera.h"
 #include "platform/text/cp932.h"
 #include "scenes/scene_fixture.h"
+#include "scripting/field_commands.h"
 #include "scripting/scenario_player.h"
 #include "scripting/script_owner.h"
 #include "scripting/script_screen.h"
 #include "ui/window_fixture.h"
+#include "world/field_fixture.h"
 #include "world/progress_record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +57,20 @@ inline TextureHandle* Texture(const char* name)
     return GetTextureManager().Find(name);
 }
 
+// The commands that act on the field, its characters or its player: their cases run on the
+// field scene (field_commands_test.cpp), every other command's on a test owner.
+inline const std::set<std::string>& FieldSceneCommands()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all = { "FieldTurnCommand", "FieldTurnCommand2", "SetMapFolder",
+            "FieldCommandA", "FieldProgressCommand" };
+        for (const CommandBinding& binding : kFieldCommandBindings)
+            all.insert(std::string(binding.name));
+        return all;
+    }();
+    return names;
+}
+
 // A screen that closes after a number of updates with a given result.
 class TestScreen : public cScriptScreen {
 public:
@@ -73,29 +92,13 @@ private:
     std::vector<std::string>* log_;
 };
 
-// The scene side of the scripts: it records what the scripts ask of it.
+// The scene side of the scripts for the commands that need no field: it records what only the
+// scene could do. (The commands of the field run on the field scene itself.)
 class TestOwner : public cScriptOwner {
 public:
     // The players go before the log that their open screens write into when deleted.
     ~TestOwner() override { DestroyScenarioPlayers(scripts); }
 
-    void TurnCameraToPoint(int frames, const dx::Vec4& p) override
-    {
-        Log("TurnCameraToPoint " + std::to_string(frames) + " " + Vec(p));
-    }
-    void TurnCharaToChara(int a, int b, int frames) override
-    {
-        Log("TurnCharaToChara " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(frames));
-    }
-    void TurnCharaToCamera(int index, int frames) override
-    {
-        Log("TurnCharaToCamera " + std::to_string(index) + " " + std::to_string(frames));
-    }
-    void SetMapFolder(int folder) override { Log("SetMapFolder " + std::to_string(folder)); }
-    void PlaceCameraBehindPlayer() override { Log("PlaceCameraBehindPlayer"); }
-    void RecoverPlayer() override { Log("RecoverPlayer"); }
-    void StoreToProgress() override { Log("StoreToProgress"); }
-    void ReloadPlayerStats() override { Log("ReloadPlayerStats"); }
     void DisableFieldCameraFollow() override { Log("DisableFieldCameraFollow"); }
     std::unique_ptr<cScriptScreen> CreateSaveScreen() override
     {
@@ -126,10 +129,46 @@ public:
     bool makeScreens = true; // false: the factories fail
 };
 
+// Placement files of the tests, on the fixture stage (a walled floor from -200 to 200):
+// "map/stand.dat": the player (facing -z), a villager 12 in front of it facing it, another 60
+// behind and a trigger sphere in the far corner; "map/fight.dat": the player and two
+// character records 60 ahead, for the spawn list.
+inline std::vector<Member> TestMaps()
+{
+    static const std::vector<Member> maps = {
+        { "map/stand.dat",
+            fieldtest::CompileMap("map stage 7 0 0 0 0 0 0\n"
+                                  "player chara 1 100 5 100 0 0 0\n"
+                                  "chara chara 2 100 0 88 0 180deg 0\n"
+                                  "chara chara 2 100 0 160 0 0 0\n"
+                                  "map sphere 0 -120 0 -120 0 0 0\n") },
+        { "map/fight.dat",
+            fieldtest::CompileMap("map stage 7 0 0 0 0 0 0\n"
+                                  "player chara 0 100 5 100 0 0 0\n"
+                                  "chara chara 17 100 0 40 0 180deg 0\n"
+                                  "chara chara 17 130 0 40 0 180deg 0\n") },
+    };
+    return maps;
+}
+
+// The members of the game's archive that the status window, the quest banner and the sky
+// of the field scene show.
+inline std::vector<Member> FieldSceneImages()
+{
+    std::vector<Member> images;
+    for (const char* name : { "sys/statusWindow.png", "sys/statusgage.png", "sys/hpgage.png",
+             "sys/spgage.png", "sys/num16.png", "sys/battleInfo.png", "sys/battlemesQuestStart.png",
+             "sys/battlemesQuestClear.png", "sys/battlemesQuestFailed.png" })
+        images.push_back({ name, fieldtest::GameMember(name) });
+    return images;
+}
+
 // The scenes' fixture (the recording backend, the fade overlay, the system message, playable
-// sounds and the task pool as at start-up) with a scene task that updates the owner's scripts:
-// each Frame is the program's own system update with the keys given.
-class ScriptFixture : public scenetest::SceneFixture {
+// sounds and the task pool as at start-up) over an archive with the pictures of the scripts,
+// the demo models of the field's tests, the field scene's images and the test maps, and with
+// the scripts given to Scripts in Data2.dat. Each Frame is the program's own system update
+// with the keys given.
+class ScriptArchiveFixture : public scenetest::SceneFixture {
 public:
     void SetUp() override
     {
@@ -138,17 +177,7 @@ public:
         gm().ReleaseTexture(0);
         GetTextureManager().RegisterScreenCapture();
         GetProgressRecord().Reset();
-        owner = std::make_unique<TestOwner>();
-        owner->currentCamera = &GetCameras()[1];
-        SetTaskScene(CreateTask(0, &ScriptTask), owner.get());
-        Frame();
-    }
-
-    void TearDown() override
-    {
-        ShutdownTasks();
-        owner.reset();
-        SceneFixture::TearDown();
+        plat::CrtSrand(fieldtest::kSeed);
     }
 
     std::vector<Member> Members() const override
@@ -170,6 +199,15 @@ public:
                 { "sys/bgafter.png", SolidPng(4, 4, 0xFFFFA060) },
                 { "sys/bgnight.png", SolidPng(4, 4, 0xFF102040) },
             });
+        const std::vector<Member> images = FieldSceneImages();
+        m.insert(m.end(), images.begin(), images.end());
+        // The field's members, but for those named already (the glyph atlas).
+        for (const Member& member : fieldtest::FieldMembers(TestMaps())) {
+            const bool named = std::any_of(
+                m.begin(), m.end(), [&](const Member& other) { return other.first == member.first; });
+            if (!named)
+                m.push_back(member);
+        }
         return m;
     }
 
@@ -181,11 +219,6 @@ public:
             members.push_back({ "script/" + name + ".bin", Asm(text) });
         folder->write("data/Data2.dat", graphicstest::ArchiveBytes(members));
     }
-
-    // The script in slot 0 (or 1).
-    bool Run(const char* name, int slot = 0) { return CreateScenarioPlayer(owner->scripts, name, slot); }
-
-    cScenarioPlayer* Player(int slot = 0) { return owner->scripts.slots[slot].get(); }
 
     // One frame with exactly these keys down.
     void Frame(std::initializer_list<int> down = {})
@@ -224,6 +257,31 @@ public:
     using SceneFixture::PlayingBgm;
     using SceneFixture::SeCount;
     static SpriteSlot& Slot(int index) { return gm().spriteSlots[index]; }
+};
+
+// The scripts of a test owner, updated by a scene task of their own.
+class ScriptFixture : public ScriptArchiveFixture {
+public:
+    void SetUp() override
+    {
+        ScriptArchiveFixture::SetUp();
+        owner = std::make_unique<TestOwner>();
+        owner->currentCamera = &GetCameras()[1];
+        SetTaskScene(CreateTask(0, &ScriptTask), owner.get());
+        Frame();
+    }
+
+    void TearDown() override
+    {
+        ShutdownTasks();
+        owner.reset();
+        ScriptArchiveFixture::TearDown();
+    }
+
+    // The script in slot 0 (or 1).
+    bool Run(const char* name, int slot = 0) { return CreateScenarioPlayer(owner->scripts, name, slot); }
+
+    cScenarioPlayer* Player(int slot = 0) { return owner->scripts.slots[slot].get(); }
 
     std::unique_ptr<TestOwner> owner;
 

@@ -1,0 +1,250 @@
+// One whole frame of a quest on GL (Mesa's llvmpipe without a GPU) at 1280 x 720: the system
+// update with the field scene (quest 1's field with 20 monsters fighting the player, their
+// effects, the status window, a message), then the render and its present, and glFinish so
+// that the frame's rasterising is inside it. Each frame's parts are timed on their own:
+//   update  the game's own code: input, the field scene (control, camera, windows, the field's
+//           objects and collision passes, the scripts), the effect list;
+//   render  RenderFrame: the game's draw code and the device layer turning it into GL calls,
+//           Mesa binning them, and the present;
+//   finish  what rasterising is still to do after the present.
+// render_cpu is the main thread's CPU time in RenderFrame (the draw submission: the game's and
+// the device layer's code and Mesa's on that thread); the rest of render is the wait for
+// llvmpipe's rasterising threads; process_cpu counts every thread.
+// The same frames on the recording backend give the game's own draw code without GL
+// (RecordingQuestFrame's render). Counters: the whole frame's p50 and p99 over the frames
+// measured, and the mean of each part.
+//
+//   taskset -c 0-7 build/bench/field_scene_bench
+#include "app/frame_loop.h"
+#include "assembler.h"
+#include "bench_archive.h"
+#include "bench_device.h"
+#include "core/task.h"
+#include "platform/input/key_codes.h"
+#include "platform/os/crt_random.h"
+#include "scenes/game_scene.h"
+#include "scenes/scene_tasks.h"
+#include "ui/fade_overlay.h"
+#include "world/effect_list.h"
+#include "world/player.h"
+#include "world/progress_record.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMonsters = 20;
+constexpr int kWarmUpFrames = 150;
+
+// Quest 1's map (the stage, the player and three Gran fighters), 17 more fighters in a ring
+// round the player, the camera behind it and a message that stays.
+std::string QuestScript()
+{
+    // The text form is UTF-8; the game's literals are CP932.
+    constexpr std::u8string_view kMessage
+        = u8"ShowName \"ジャス\"\n"
+          u8"ShowMessage \"ここがラスター平原か。\\nまずは肩慣らしだ！\"\nWait 30000\n";
+    std::string text = "SetSceneWord 1\nSetFieldImage 1\nLoadMap \"map/quest1.dat\"\n";
+    for (int i = 3; i < kMonsters; ++i)
+        text += "SpawnChara 11\n";
+    for (int i = 1; i <= kMonsters; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / kMonsters;
+        const float radius = 25.0f + 10.0f * static_cast<float>(i % 3);
+        text += "SetCharaPosition " + std::to_string(i) + " " + std::to_string(radius * std::sin(angle))
+            + " 2 " + std::to_string(-333.0f + radius * std::cos(angle)) + "\n";
+    }
+    text += "Wait 0\nFieldCommandA\n";
+    text.append(reinterpret_cast<const char*>(kMessage.data()), kMessage.size());
+    return text;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// CPU milliseconds of this thread, or of every thread of the process (llvmpipe rasterises on
+// threads of its own).
+double CpuMilliseconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The game task of a new game in a working folder whose Data1.dat is the built one and whose
+// Data2.dat holds the quest's script as "start".
+class QuestScene {
+public:
+    explicit QuestScene(bool gl)
+        : device_(gl)
+        , gl_(gl)
+    {
+        if (!device_.ok())
+            return;
+        const std::string source = QuestScript();
+        const scriptc::Assembly script = scriptc::Assemble(source);
+        if (!script.errors.empty())
+            return;
+        const fs::path game = fs::current_path();
+        folder_ = fs::temp_directory_path() / ("field_scene_bench_" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "data");
+        fs::create_symlink(game / "data/Data1.dat", folder_ / "data/Data1.dat");
+        WriteBenchArchive(folder_ / "data/Data2.dat", { { "script/start.bin", script.bytes } });
+        fs::current_path(folder_);
+        SystemContext& context = GetSystemContext();
+        context.graphics = &g_graphicsManager;
+        context.screenWidth = 1280;
+        context.screenHeight = 720;
+        // The frame shows no system message: only the fade overlay is set up.
+        GetFadeOverlay().Setup();
+        GetProgressRecord().Reset();
+        plat::CrtSrand(11);
+        InitTasks();
+        CreateTask(0, GameTask);
+        for (int f = 0; f < kWarmUpFrames; ++f)
+            Frame();
+        const cFieldScene& scene = Scene();
+        ok_ = scene.player && scene.field.charaList.size() == kMonsters + 1;
+    }
+
+    ~QuestScene()
+    {
+        if (GetTaskPool())
+            ShutdownTasks();
+        GetEffectList().Clear();
+        GetFadeOverlay().sprite.Release();
+        GetSystemContext().graphics = nullptr;
+        std::error_code error;
+        if (!folder_.empty()) {
+            fs::current_path(folder_.parent_path(), error);
+            fs::remove_all(folder_, error);
+        }
+    }
+
+    QuestScene(const QuestScene&) = delete;
+    QuestScene& operator=(const QuestScene&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // One frame: the player swings every 12 frames and neither it nor the monsters die, so
+    // that the fight goes on for as long as the benchmark runs.
+    void Frame()
+    {
+        KeepFighting();
+        plat::input::KeyboardState keys {};
+        if (frame_++ % 12 == 0)
+            keys[plat::input::kKeyZ] = plat::input::kDownBit;
+        const double processStart = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        const auto start = std::chrono::steady_clock::now();
+        UpdateSystem(keys, {}, {});
+        const auto updated = std::chrono::steady_clock::now();
+        const double renderStart = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        device_.RenderFrame();
+        const double renderEnd = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto rendered = std::chrono::steady_clock::now();
+        if (gl_)
+            glFinish();
+        const auto finished = std::chrono::steady_clock::now();
+        update_ = Milliseconds(start, updated);
+        render_ = Milliseconds(updated, rendered);
+        renderCpu_ = renderEnd - renderStart;
+        finish_ = Milliseconds(rendered, finished);
+        processCpu_ = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    }
+
+    double update() const { return update_; }
+    double render() const { return render_; }
+    double finish() const { return finish_; }
+    double renderCpu() const { return renderCpu_; }
+    double processCpu() const { return processCpu_; }
+
+private:
+    cFieldScene& Scene()
+    {
+        return static_cast<cGameScene*>(GetTaskScene(&GetTaskPool()->slots[0]))->fieldScene;
+    }
+
+    void KeepFighting()
+    {
+        if (!GetTaskPool() || !GetTaskScene(&GetTaskPool()->slots[0]))
+            return;
+        cFieldScene& scene = Scene();
+        PlayerStatus& status = GetProgressRecord().status;
+        status.hp = status.maxHp;
+        if (scene.player)
+            scene.player->status.hp = status.maxHp;
+        for (std::size_t i = 1; i < scene.field.charaList.size(); ++i) {
+            auto* monster = static_cast<cChara*>(scene.field.charaList[i].object);
+            monster->status.hp = monster->status.maxHp = 1000000;
+        }
+    }
+
+    BenchDevice device_;
+    bool gl_;
+    fs::path folder_;
+    bool ok_ = false;
+    int frame_ = 0;
+    double update_ = 0.0;
+    double render_ = 0.0;
+    double finish_ = 0.0;
+    double renderCpu_ = 0.0;
+    double processCpu_ = 0.0;
+};
+
+void MeasureQuestFrames(benchmark::State& state, bool gl)
+{
+    QuestScene scene(gl);
+    if (!scene.ok()) {
+        state.SkipWithError("no quest scene (build game_data; GL needs SDL's offscreen driver and EGL)");
+        return;
+    }
+    std::vector<double> frames;
+    double update = 0.0, render = 0.0, finish = 0.0, renderCpu = 0.0, processCpu = 0.0;
+    for (auto _ : state) {
+        scene.Frame();
+        frames.push_back(scene.update() + scene.render() + scene.finish());
+        update += scene.update();
+        render += scene.render();
+        finish += scene.finish();
+        renderCpu += scene.renderCpu();
+        processCpu += scene.processCpu();
+    }
+    const auto n = static_cast<double>(frames.size());
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double q) { return frames[std::min(frames.size() - 1, std::size_t(q * n))]; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["update_ms"] = update / n;
+    state.counters["render_ms"] = render / n;
+    state.counters["finish_ms"] = finish / n;
+    state.counters["render_cpu_ms"] = renderCpu / n;
+    state.counters["process_cpu_ms"] = processCpu / n;
+}
+
+void GlQuestFrame(benchmark::State& state)
+{
+    MeasureQuestFrames(state, true);
+}
+
+void RecordingQuestFrame(benchmark::State& state)
+{
+    MeasureQuestFrames(state, false);
+}
+
+} // namespace
+
+BENCHMARK(GlQuestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK(RecordingQuestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
