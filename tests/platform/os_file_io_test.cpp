@@ -1,20 +1,16 @@
 #include "platform/os/file_io.h"
 #include "support/file_size_limit.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -147,49 +143,15 @@ TEST_F(OsFileIo, AFolderInTheFilesPlaceIsNotReplaced)
     EXPECT_FALSE(fs::exists(dir / "slot.tmp"));
 }
 
-// A full disk: in a child process with a mount namespace of its own, a 64 KiB memory file
-// system holds the old file and a filler that takes the rest of its room. Exit codes: 0 the old
-// file stayed whole, 77 no such file system can be made here, others a fault.
-constexpr int kCannotMount = 77;
-
-int MountSmallFileSystem(const std::string& at)
-{
-    if (getuid() != 0) {
-        const uid_t uid = getuid();
-        const gid_t gid = getgid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return kCannotMount;
-        auto put = [](const char* file, const std::string& text) {
-            FILE* f = std::fopen(file, "w");
-            return f && std::fputs(text.c_str(), f) >= 0 && std::fclose(f) == 0;
-        };
-        if (!put("/proc/self/setgroups", "deny")
-            || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-            || !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return kCannotMount;
-    } else if (unshare(CLONE_NEWNS) != 0) {
-        return kCannotMount;
-    }
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
-        return kCannotMount;
-    return 0;
-}
-
+// A full disk: in a child process, a 64 KiB memory file system holds the old file and a filler
+// that takes the rest of its room. Exit codes: 0 the old file stayed whole, others a fault.
 int SaveOnAFullDisk(const std::string& at)
 {
-    if (const int mounted = MountSmallFileSystem(at))
-        return mounted;
     const std::string slot = at + "/slot";
     if (plat::WriteFileDurably(slot, Pattern(4496, 1)).failure)
         return 1;
-    const int filler = open((at + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-    const std::uint8_t byte = 0xFF;
-    while (filler >= 0 && write(filler, &byte, 1) == 1)
-        ;
-    if (filler < 0 || errno != ENOSPC)
+    if (!testsupport::FillDisk(at + "/filler"))
         return 2;
-    close(filler);
     const plat::DurableWrite written = plat::WriteFileDurably(slot, Pattern(4496, 2));
     std::fprintf(stderr, "full disk: %s: %s\n", written.failure.step, std::strerror(written.failure.error));
     if (written.failure.error != ENOSPC)
@@ -201,17 +163,13 @@ int SaveOnAFullDisk(const std::string& at)
 
 TEST_F(OsFileIo, AFullDiskLeavesTheOldFileWhole)
 {
-    fs::create_directory(dir / "disk");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        _exit(SaveOnAFullDisk((dir / "disk").string()));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotMount)
+    const std::string disk = Path("disk");
+    fs::create_directory(disk);
+    const int code
+        = testsupport::RunOnSmallFileSystem(disk, 64 * 1024, [&] { return SaveOnAFullDisk(disk); });
+    if (code == testsupport::kCannotMount)
         GTEST_SKIP() << "no small file system can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace

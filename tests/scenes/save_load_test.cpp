@@ -236,24 +236,14 @@ void PrintTo(const FailingSave& c, std::ostream* out)
     *out << c.name;
 }
 
-class SaveLoadFailedSaveTest : public SaveLoadTest, public testing::WithParamInterface<FailingSave> {
-protected:
-    // Every slot's file, empty for a slot without one.
-    static std::vector<slottest::Bytes> EverySlot()
-    {
-        std::vector<slottest::Bytes> slots;
-        for (int slot = 1; slot <= kSaveSlotCount; ++slot)
-            slots.push_back(fs::exists(SlotFilePath(slot)) ? Stored(slot) : slottest::Bytes {});
-        return slots;
-    }
-};
+class SaveLoadFailedSaveTest : public SaveLoadTest, public testing::WithParamInterface<FailingSave> { };
 
 TEST_P(SaveLoadFailedSaveTest, IsRefusedAndEverySlotKeepsItsFileAndCaption)
 {
     WriteSlot(1, 8);
     WriteSlot(2, 9);
     WriteSlot(3, 7);
-    const std::vector<slottest::Bytes> before = EverySlot();
+    const std::vector<slottest::Bytes> before = slottest::EverySlotFile();
     if (!GetParam().fullDisk)
         fs::create_directory("save/SAV002.DAT.tmp");
     Open(cSaveLoad::kSaveMode);
@@ -272,7 +262,7 @@ TEST_P(SaveLoadFailedSaveTest, IsRefusedAndEverySlotKeepsItsFileAndCaption)
     EXPECT_EQ(SeCount(kRefusalSe), 1);
     EXPECT_NE(said.find(std::string("save/SAV002.DAT: not saved, ") + GetParam().said), std::string::npos)
         << said;
-    EXPECT_EQ(EverySlot(), before);
+    EXPECT_EQ(slottest::EverySlotFile(), before);
     EXPECT_EQ(fs::is_directory("save/SAV002.DAT.tmp"), !GetParam().fullDisk) << "no temporary file is left";
     EXPECT_FALSE(fs::is_regular_file("save/SAV002.DAT.tmp"));
     EXPECT_EQ(screen->slotCaptions[1], caption);
