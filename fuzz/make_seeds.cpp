@@ -9,6 +9,7 @@
 #include "platform/bmp_fixture.h"
 #include "platform/xfile_test_fixtures.h"
 #include "scenes/slot_fixture.h"
+#include "scripting/field_commands.h"
 #include "scripting/script_format.h"
 #include "scripting/script_opcodes.h"
 #include "world/map_placement.h"
@@ -100,7 +101,7 @@ void ArchiveSeeds()
     const std::string t = "archive";
     Write(t, "demo-scripts-and-map.dat",
         graphicstest::ArchiveBytes({ { "script/talk.bin", Generated("script/talk.bin") },
-            { "script/save.bin", Generated("script/save.bin") },
+            { "script/town/save.bin", Generated("script/town/save.bin") },
             { "map/arena.dat", Generated("map/arena.dat") } }));
     const Bytes data = graphicstest::Bytes("0123456789abcdef");
     const std::int32_t base1 = 8 + 136, base2 = 8 + 2 * 136;
@@ -160,17 +161,27 @@ Bytes Assembled(const std::string& text)
 void ScriptSeeds()
 {
     const std::string t = "script";
-    for (const char* name : { "start", "town", "talk", "save", "board", "quest/quest1" })
+    for (const char* name : { "start", "town", "talk", "town/save", "town/board", "quest/quest1" })
         CopyGenerated(t, std::string("script/") + name + ".bin");
-    for (const script::OpcodeInfo& info : script::kOpcodeTable) {
-        if (info.name.empty() || info.name == "If" || info.name == "Assign" || info.name == "End")
-            continue;
+    auto statementOf = [](const script::OpcodeInfo& info) {
         std::string statement(info.name);
         for (std::size_t i = 0; i < info.operands.size(); ++i)
             statement += " " + OperandText(info.operands[i], static_cast<int>(i));
-        Write(
-            t, "command-" + std::string(info.name) + ".bin", Assembled(statement + "\nnext:\nWait 1\nEnd\n"));
+        return statement + "\n";
+    };
+    for (const script::OpcodeInfo& info : script::kOpcodeTable) {
+        if (info.name.empty() || info.name == "If" || info.name == "Assign" || info.name == "End")
+            continue;
+        Write(t, "command-" + std::string(info.name) + ".bin",
+            Assembled(statementOf(info) + "next:\nWait 1\nEnd\n"));
     }
+    // The field's commands over a map of the scripting tests' fixture, one after the other.
+    std::string onTheMap = "LoadMap \"map/stand.dat\"\n";
+    for (const CommandBinding& binding : kFieldCommandBindings)
+        for (const script::OpcodeInfo& info : script::kOpcodeTable)
+            if (info.name == binding.name && info.name != "LoadMap")
+                onTheMap += statementOf(info);
+    Write(t, "field-commands-on-a-map.bin", Assembled(onTheMap + "next:\nWait 1\nEnd\n"));
     Write(t, "command-If-and-Assign.bin",
         Assembled("Assign %0 = 5\nAssign [%0] += 2\nIf %0 < %5 else done\nAssign %1 /= 0\ndone:\nEnd\n"));
     Write(t, "loop-without-a-yield.bin", Assembled("again:\nAssign %0 += 1\nGoto again\n"));
@@ -218,11 +229,12 @@ void SlotFileSeeds()
     });
 }
 
-// Placement files: the demo map, and records of every kind, table and fault.
+// Placement files: the demo maps, and records of every kind, table and fault.
 void PlacementSeeds()
 {
     const std::string t = "placement";
-    CopyGenerated(t, "map/arena.dat");
+    for (const char* name : { "map/arena.dat", "map/town.dat", "map/quest1.dat" })
+        CopyGenerated(t, name);
     auto record = [](std::int32_t kind, std::int32_t model, std::int32_t table, dx::Vec4 position) {
         MapPlacementRecord r;
         r.kind = kind;
