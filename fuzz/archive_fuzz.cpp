@@ -76,20 +76,14 @@ Walk WalkArchive(ArchiveLookup lookup, const fuzz::Bytes& file)
     return walk;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+void WalkBothLookups(const fuzz::Bytes& file)
 {
-    fuzz::StartHeadless(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    const fuzz::Bytes file = fuzz::BytesOf(data, size);
     fuzz::Folder().write(kPath, file);
     const Walk directory = WalkArchive(ArchiveLookup::Directory, file);
     const Walk scan = WalkArchive(ArchiveLookup::Scan, file);
     FUZZ_CHECK(directory == scan);
-    return 0;
 }
+
+} // namespace
+
+FUZZ_TARGET(WalkBothLookups)

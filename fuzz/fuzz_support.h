@@ -9,8 +9,8 @@
 #include <vector>
 
 // What the fuzz targets share. Each target is one fuzz/<name>_fuzz.cpp defining libFuzzer's
-// LLVMFuzzerInitialize and LLVMFuzzerTestOneInput; the fuzz preset links it with libFuzzer,
-// every other build with the replay driver (replay_main.cpp).
+// LLVMFuzzerInitialize and LLVMFuzzerTestOneInput (FUZZ_TARGET); the fuzz preset links it with
+// libFuzzer, every other build with the replay driver (replay_main.cpp).
 namespace fuzz {
 
 using Bytes = std::vector<unsigned char>;
@@ -41,6 +41,14 @@ inline Bytes BytesOf(const std::uint8_t* data, std::size_t size)
     std::abort();
 }
 
+// The input run by one object of Fixture, made at the first input (in the target's temporary
+// folder) and kept for the whole run: `Fixture::Run(const Bytes&)`.
+template <class Fixture> void RunOnFixture(const Bytes& input)
+{
+    static Fixture* const fixture = new Fixture;
+    fixture->Run(input);
+}
+
 } // namespace fuzz
 
 #define FUZZ_CHECK(condition)                                                                                \
@@ -48,3 +56,17 @@ inline Bytes BytesOf(const std::uint8_t* data, std::size_t size)
         if (!(condition))                                                                                    \
             ::fuzz::Broken(__FILE__, __LINE__, #condition);                                                  \
     } while (false)
+
+// libFuzzer's two functions for a target: the start (StartHeadless), and each input's bytes given
+// to `run`, a function of `const fuzz::Bytes&`.
+#define FUZZ_TARGET(run)                                                                                     \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)                                             \
+    {                                                                                                        \
+        ::fuzz::StartHeadless(argc, argv);                                                                   \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)                        \
+    {                                                                                                        \
+        run(::fuzz::BytesOf(data, size));                                                                    \
+        return 0;                                                                                            \
+    }

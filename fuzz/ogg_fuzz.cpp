@@ -30,18 +30,11 @@ int DecodePieces(Dix::PCMDecoder& decoder, int limit)
     return limit;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// The file read, decoded, rewound and looped.
+void DecodeAll(const fuzz::Bytes& file)
 {
-    fuzz::StartHeadless(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    cOggCache cache([data, size](const char*, std::vector<uint8_t>& bytes) {
-        bytes.assign(data, data + size);
+    cOggCache cache([&file](const char*, std::vector<uint8_t>& bytes) {
+        bytes = file;
         return true;
     });
     const Dix::sp<Dix::OggVorbisMemory> source = cache.Load("se/fuzz.ogg");
@@ -49,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.Reset(new Dix::OggDecoder(source));
     plat::audio::WaveFormat format {};
     if (!decoder->GetWaveFormat(format))
-        return 0;
+        return;
     FUZZ_CHECK(format.channels >= 1 && format.bitsPerSample == 16);
     FUZZ_CHECK(DecodePieces(*decoder, kMaxPieces) < kMaxPieces);
     decoder->Rewind();
@@ -57,5 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Dix::sp<Dix::PCMDecoder> clone = decoder->Clone();
     clone->SetLoop(true);
     DecodePieces(*clone, 4);
-    return 0;
 }
+
+} // namespace
+
+FUZZ_TARGET(DecodeAll)

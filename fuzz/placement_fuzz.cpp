@@ -51,15 +51,4 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::StartHeadless(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static PlacementRun* const run = new PlacementRun;
-    run->Run(fuzz::BytesOf(data, size));
-    return 0;
-}
+FUZZ_TARGET(fuzz::RunOnFixture<PlacementRun>)

@@ -63,36 +63,32 @@ void CheckUsable(const ProgressRecord& record)
     FUZZ_CHECK(record.GetStage() >= 0);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// The file scanned, loaded, saved again and loaded back.
+void ScanAndLoad(const fuzz::Bytes& file)
 {
-    fuzz::StartHeadless(argc, argv);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    fuzz::Folder().write(SlotFilePath(kSlot), fuzz::BytesOf(data, size));
+    fuzz::Folder().write(SlotFilePath(kSlot), file);
     GetProgressRecord().Reset();
     const fuzz::Bytes before = RecordBytes();
 
     cSaveLoad screen; // the cursor on slot 1
     screen.ScanSlots();
     const bool listed = std::strcmp(screen.slotCaptions[0], cSaveLoad::kEmptyCaption) != 0;
-    FUZZ_CHECK(listed == (size >= kSlotHeaderBytes));
+    FUZZ_CHECK(listed == (file.size() >= kSlotHeaderBytes));
     FUZZ_CHECK(strnlen(screen.slotCaptions[0], cSaveLoad::kCaptionBytes) < cSaveLoad::kCaptionBytes);
 
     if (!screen.LoadSlot()) {
         FUZZ_CHECK(RecordBytes() == before);
-        return 0;
+        return;
     }
-    FUZZ_CHECK(size >= kSlotLoadableBytes);
+    FUZZ_CHECK(file.size() >= kSlotLoadableBytes);
     CheckUsable(GetProgressRecord());
     const fuzz::Bytes loaded = RecordBytes();
     FUZZ_CHECK(screen.SaveSlot());
     GetProgressRecord().Reset();
     FUZZ_CHECK(screen.LoadSlot());
     FUZZ_CHECK(RecordBytes() == loaded);
-    return 0;
 }
+
+} // namespace
+
+FUZZ_TARGET(ScanAndLoad)
