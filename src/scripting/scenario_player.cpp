@@ -180,11 +180,15 @@ void cScenarioPlayer::RunStatements()
     std::int32_t run = 0;
     while (run < kStatementBudget) {
         ++run;
-        if (Step() != 0)
+        if (Step() != 0) {
+            runningAway_ = false;
             return;
-        if (run >= kStatementsBeforeTimeLimit && plat::TimeGetTime() - start >= kRunawayMilliseconds)
+        }
+        if ((runningAway_ || run >= kStatementsBeforeTimeLimit)
+            && plat::TimeGetTime() - start >= kRunawayMilliseconds)
             break;
     }
+    runningAway_ = true;
     if (!runawayReported_) {
         std::fprintf(stderr,
             "script %s: %d statements without a yield in one frame; the rest waits for the next frame\n",
