@@ -24,6 +24,7 @@ public:
 
     void Run(const fuzz::Bytes& file)
     {
+        log().ClearLogs(); // the backend's logs, which would grow for the whole run
         dx::Effect* effect = nullptr;
         std::string errors;
         const gpu::Result made = dx::CreateEffect(gm().device, file.data(), file.size(), &effect, &errors);

@@ -22,6 +22,7 @@ public:
 
     void Run(const fuzz::Bytes& file)
     {
+        log().ClearLogs(); // the backend's logs, which would grow for the whole run
         dx::Image image;
         std::string error;
         const bool decoded = dx::DecodeImage(file.data(), file.size(), &image, &error);

@@ -23,6 +23,7 @@ public:
 
     void Run(const fuzz::Bytes& map)
     {
+        log().ClearLogs(); // the backend's logs, which would grow for the whole run
         folder->write("data/Data1.dat",
             graphicstest::ArchiveBytes(
                 graphicstest::WithStartupEffects(fieldtest::FieldMembers({ { kName, map } }))));

@@ -32,6 +32,7 @@ public:
 
     void Run(const fuzz::Bytes& script)
     {
+        log().ClearLogs(); // the backend's logs, which would grow for the whole run
         folder->write("data/Data2.dat",
             graphicstest::ArchiveBytes({ { "sys/frame01.png", graphicstest::SolidPng(8, 8, 0xFF00FF00) },
                 { "script/fuzz.bin", script } }));

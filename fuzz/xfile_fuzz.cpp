@@ -20,6 +20,7 @@ public:
 
     void Run(const fuzz::Bytes& file)
     {
+        log().ClearLogs(); // the backend's logs, which would grow for the whole run
         folder->write(
             "data/Data1.dat", graphicstest::ArchiveBytes(graphicstest::WithStartupEffects(Members(file))));
         skinned = GetShaderEffects().Get("effect/skinnedmesh.fx");
