@@ -5,6 +5,7 @@
 // messages, choices and questions move on. The scenario player must end or keep running, never
 // break.
 #include "fuzz_support.h"
+#include "graphics/fake_clock.h"
 #include "graphics/texture_holders.h"
 #include "platform/input/key_codes.h"
 #include "scripting/script_fixture.h"
@@ -18,7 +19,10 @@ namespace {
 constexpr int kFrames = 40;
 
 // The scripting tests' fixture, set up once (the glyph atlases and the sounds stay loaded); each
-// input gets a new owner scene, a new progress record and the start-up cameras.
+// input gets a new owner scene, a new progress record and the start-up cameras. The clock moves a
+// millisecond at every reading, so that a run does not depend on the machine's speed and a
+// script that loops without a yield gives up its frames after a few statements past the count
+// (docs/scripting.md) instead of after 8 ms of real time.
 class ScriptRun : public scripttest::ScriptFixture {
 public:
     // The glyph atlases are held for the whole run, so that they are not decoded again for
@@ -46,6 +50,8 @@ public:
     }
 
 private:
+    const graphicstest::FakeClock clock_ { 0, 1 };
+
     void TestBody() override { }
 
     // The fixture's archive, made once, with every picture but the glyph atlases made 8 x 8:
