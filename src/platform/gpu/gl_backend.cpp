@@ -390,6 +390,14 @@ void GlBackend::SendPixels(Texture& texture)
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
             GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    // GL holds the pixels now; a later lock fetches them back.
+    texture.DropPixels();
+}
+
+void GlBackend::FetchTexture(Texture& texture)
+{
+    cache_.BindTexture(0, texture.backendId);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixelStore().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
