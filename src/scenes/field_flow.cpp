@@ -126,14 +126,24 @@ void cFieldScene::StepFlow()
     }
 }
 
+// A quest whose script cannot be started fails as the screen fades in: nothing else would
+// ever end it, and the player could never leave it.
 void cFieldScene::StartQuestScript()
 {
     ResetQuestState();
-    LoadScript(g_questTable[Progress().data.questIndex].script);
+    const std::int32_t quest = Progress().data.questIndex;
+    const bool started = LoadScript(g_questTable[quest].script);
     if (inQuest != 0)
         fieldCamera.followDisabled = 0;
     inputLocked = 1;
-    state = kSceneQuestFadeIn;
+    if (started) {
+        state = kSceneQuestFadeIn;
+        return;
+    }
+    std::fprintf(stderr, "quest %d: its script \"%s\" cannot be started; the quest fails\n", quest + 1,
+        g_questTable[quest].script);
+    StartFadeFromBlack();
+    state = kSceneQuestFailed;
 }
 
 void cFieldScene::AskToRetry()

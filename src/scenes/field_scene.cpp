@@ -58,10 +58,10 @@ void cFieldScene::Init()
     currentCamera->rotation = kStartCameraRotation;
 }
 
-void cFieldScene::LoadScript(const char* name)
+bool cFieldScene::LoadScript(const char* name)
 {
     std::snprintf(mainScriptName, sizeof mainScriptName, "%s", name);
-    CreateScenarioPlayer(scripts, mainScriptName, ScriptHolder::kMainSlot);
+    return CreateScenarioPlayer(scripts, mainScriptName, ScriptHolder::kMainSlot);
 }
 
 void cFieldScene::ResetQuestState()

@@ -31,8 +31,8 @@ public:
     // Once, by the game scene: the device, the skinned-mesh effect, the status window, the
     // banner, the item dropper, the sky and camera 1.
     void Init();
-    // The script `name` in slot 0 as the main script.
-    void LoadScript(const char* name);
+    // The script `name` in slot 0 as the main script; false when it cannot be opened.
+    bool LoadScript(const char* name);
     // No targets left and no kills, the player's statistics again, the script flag clear.
     void ResetQuestState();
     // One frame.

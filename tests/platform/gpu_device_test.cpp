@@ -194,6 +194,44 @@ TEST_F(RecordingDevice, DrawsLogResolvedStateAndRejectBadSources)
     EXPECT_EQ(device->state().streams[0].buffer, nullptr);
 }
 
+TEST_F(RecordingDevice, LogsKeepEveryFrameUpToTheLimitThenOnlyTheFramePresented)
+{
+    struct V {
+        float x, y, z;
+    } quad[4] = {};
+    device->SetFVF(kFvfXyz);
+    // One frame: `n` draws marked by their z, a clear, then the present.
+    const auto frame = [&](int n, float z) {
+        quad[0].z = z;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, 12), kOk);
+        ASSERT_EQ(device->Clear(kClearTarget, 0, 1.0f, 0), kOk);
+        ASSERT_EQ(device->Present(), kOk);
+    };
+    const size_t perFrame = 100;
+    const size_t framesInLimit = RecordingBackend::kLogLimit / perFrame;
+    for (size_t f = 0; f < framesInLimit; ++f)
+        frame(perFrame, static_cast<float>(f));
+    EXPECT_EQ(log->draws.size(), framesInLimit * perFrame) << "within the limit every frame stays";
+    EXPECT_EQ(log->draws.front().firstPosition.z, 0.0f);
+    EXPECT_EQ(log->clears.size(), framesInLimit);
+
+    // The frame that passes the limit is all that stays, and so on for each frame after it.
+    frame(perFrame, 1000.0f);
+    ASSERT_EQ(log->draws.size(), perFrame);
+    EXPECT_EQ(log->draws.front().firstPosition.z, 1000.0f);
+    for (int f = 0; f < 100; ++f)
+        frame(perFrame, 2000.0f + f);
+    EXPECT_LE(log->draws.size(), RecordingBackend::kLogLimit + perFrame);
+    EXPECT_EQ(log->draws.back().firstPosition.z, 2099.0f);
+
+    // A frame larger than the limit is kept whole.
+    frame(RecordingBackend::kLogLimit + 10, 5000.0f);
+    frame(RecordingBackend::kLogLimit + 10, 6000.0f);
+    EXPECT_EQ(log->draws.size(), RecordingBackend::kLogLimit + 10);
+    EXPECT_EQ(log->draws.front().firstPosition.z, 6000.0f);
+}
+
 TEST_F(RecordingDevice, IndexedDrawsStayInsideTheirVertices)
 {
     Buffer* vb = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/input/input_events.h"
 #include "platform/input/input_system.h"
+#include "platform/input/key_codes.h"
 #include "platform/input/key_replay.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +114,45 @@ TEST_F(ReplayKeyboardTest, KeyboardPlaysTheNamedFileAndIgnoresRealKeys)
         read.push_back(DownCodes(keys));
     }
     EXPECT_EQ(read, (std::vector<std::set<int>> { { 1 }, { 45 }, {} }));
+}
+
+// A source that reports how often it was read, with Escape down in every read.
+class CountingSource : public KeySource {
+public:
+    void NextFrame(KeyboardState& out) override
+    {
+        out = {};
+        out[kKeyEscape] = kDownBit;
+        ++reads;
+    }
+    int reads = 0;
+};
+
+TEST_F(ReplayKeyboardTest, AnInstalledKeySourceWinsOverTheReplayFileUntilCleared)
+{
+    dir.write("keys.txt", "1 45\n");
+    setenv("VALNERIA_INPUT_REPLAY", (dir / "keys.txt").c_str(), 1);
+    CountingSource source;
+    SetKeySource(&source);
+    auto keyboard = system->CreateKeyboard();
+    SetKeySource(nullptr);
+    ASSERT_TRUE(keyboard);
+    KeyboardState keys {};
+    EXPECT_EQ(keyboard->Read(keys), Result::NotAcquired);
+    EXPECT_EQ(source.reads, 0) << "a failed read takes no frame of the source";
+    ASSERT_EQ(keyboard->Acquire(), Result::Ok);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(keyboard->Read(keys), Result::Ok);
+        EXPECT_EQ(DownCodes(keys), std::set<int> { kKeyEscape });
+    }
+    EXPECT_EQ(source.reads, 2);
+
+    // Cleared: the next keyboard plays the file again.
+    auto replayed = system->CreateKeyboard();
+    ASSERT_TRUE(replayed);
+    ASSERT_EQ(replayed->Acquire(), Result::Ok);
+    ASSERT_EQ(replayed->Read(keys), Result::Ok);
+    EXPECT_EQ(DownCodes(keys), std::set<int> { 45 });
 }
 
 TEST_F(ReplayKeyboardTest, UnreadableOrMalformedReplayFailsKeyboardCreation)

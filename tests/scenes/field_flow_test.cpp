@@ -236,6 +236,26 @@ TEST_F(FieldFlowTest, RetryingRefillsHpCountsAPlayAndStartsTheQuestAgain)
     EXPECT_EQ(Hero()->status.hp, Progress().status.maxHp) << "a new player on the quest's map";
 }
 
+TEST_F(FieldFlowTest, AQuestWhoseScriptCannotBeStartedFailsSoThatThePlayerCanLeaveIt)
+{
+    Scripts({ { "start", kStart }, { "town", kTown }, { "board", kBoard } }); // no quest/quest1
+    StartGame();
+    ASSERT_TRUE(Until([this] { return Hero() && Hero()->state == kStateIdle; }, 60));
+    testing::internal::CaptureStderr();
+    ChooseQuest();
+    FramesInto(kSceneFailedBanner);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("quest 1: its script \"quest/quest1\" cannot be started"), std::string::npos)
+        << reported;
+    EXPECT_TRUE(GetFadeOverlay().IsBusy()) << "fading in to the failed banner";
+    FramesInto(kSceneRetryQuestion);
+    Answer(false, [this] { return Scene().retryMenu; });
+    FramesInto(kSceneTalk);
+    EXPECT_EQ(Scene().inQuest, 0) << "back in town";
+    EXPECT_STREQ(Scene().mainScriptName, "town");
+    EXPECT_EQ(Progress().data.quests[0].clearCount, 0);
+}
+
 TEST_F(FieldFlowTest, DecliningTheRetryReturnsToTownWithOneHp)
 {
     StartTown();

@@ -2,9 +2,22 @@
 
 #include "platform/gpu/resources.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace gpu {
+namespace {
+
+// Past the limit, the records before the frame just presented go.
+template <class Log> void KeepLastFrame(Log& log, size_t& atPresent)
+{
+    if (log.size() > RecordingBackend::kLogLimit)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(std::min(atPresent, log.size())));
+    atPresent = log.size();
+}
+
+} // namespace
 
 const float* RecordingBackend::DrawRecord::FindUniform(const char* name) const
 {
@@ -107,6 +120,14 @@ void RecordingBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
         std::fill(dest.begin(), dest.end(), 0xFF000000u);
 }
 
+void RecordingBackend::Present()
+{
+    ++presents;
+    KeepLastFrame(draws, drawsAtPresent_);
+    KeepLastFrame(clears, clearsAtPresent_);
+    KeepLastFrame(events, eventsAtPresent_);
+}
+
 void RecordingBackend::Note(const char* event, const void* object)
 {
     events.push_back({ event, object });
@@ -117,6 +138,7 @@ void RecordingBackend::ClearLogs()
     draws.clear();
     clears.clear();
     events.clear();
+    drawsAtPresent_ = clearsAtPresent_ = eventsAtPresent_ = 0;
     presents = 0;
     uploads = 0;
     stretches = 0;

@@ -9,9 +9,13 @@ namespace gpu {
 
 // A headless backend: keeps CPU copies (in the objects), logs every draw with the state it
 // resolved to, and logs device events in order. Programs are accepted when both stages
-// define main().
+// define main(). The logs hold everything since ClearLogs, up to a limit: a program that
+// runs on this backend for long (the game headless) keeps, once a log has passed
+// kLogLimit records at a present, only the frame just presented in it.
 class RecordingBackend : public Backend {
 public:
+    static constexpr size_t kLogLimit = 4096;
+
     struct DrawRecord {
         PrimitiveType primitive;
         uint32_t primitiveCount;
@@ -62,7 +66,7 @@ public:
     void Draw(const DrawCall& call) override;
     void StretchRect(Surface& source, Surface& dest, Filter filter) override;
     void ReadBack(Surface& source, std::vector<uint32_t>& dest) override;
-    void Present() override { ++presents; }
+    void Present() override;
     void Note(const char* event, const void* object) override;
 
     void ClearLogs();
@@ -76,6 +80,12 @@ public:
     int stretches = 0;
     // Makes every later back-buffer configuration (and so every reset) fail.
     bool refuseConfigure = false;
+
+private:
+    // Where each log stood at the last present: the frame since then starts there.
+    size_t drawsAtPresent_ = 0;
+    size_t clearsAtPresent_ = 0;
+    size_t eventsAtPresent_ = 0;
 };
 
 } // namespace gpu

@@ -1,5 +1,7 @@
 #include "platform/input/input_system.h"
 
+#include "platform/input/key_replay.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -11,12 +13,18 @@ constexpr const char* kReplayVariable = "VALNERIA_INPUT_REPLAY";
 
 bool g_keyboardCreationFails = false;
 bool g_mouseCreationFails = false;
+KeySource* g_keySource = nullptr;
 
 } // namespace
 
 void SetDeviceCreationFails(DeviceKind kind, bool fails)
 {
     (kind == DeviceKind::Keyboard ? g_keyboardCreationFails : g_mouseCreationFails) = fails;
+}
+
+void SetKeySource(KeySource* source)
+{
+    g_keySource = source;
 }
 
 std::unique_ptr<InputSystem> InputSystem::Create()
@@ -37,13 +45,15 @@ std::unique_ptr<Keyboard> InputSystem::CreateKeyboard()
 {
     if (g_keyboardCreationFails)
         return nullptr;
+    if (g_keySource)
+        return std::make_unique<Keyboard>(*g_keySource);
     const char* replayPath = std::getenv(kReplayVariable);
     if (!replayPath || !*replayPath)
         return std::make_unique<Keyboard>();
     auto replay = KeyReplay::Load(replayPath);
     if (!replay)
         return nullptr;
-    return std::make_unique<Keyboard>(std::move(replay));
+    return std::make_unique<Keyboard>(std::make_unique<KeyReplay>(std::move(*replay)));
 }
 
 std::unique_ptr<Mouse> InputSystem::CreateMouse()

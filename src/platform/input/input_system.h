@@ -18,8 +18,9 @@ public:
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
 
-    // The keyboard plays the key replay file named by VALNERIA_INPUT_REPLAY when it is set.
-    // Null when creation fails.
+    // The keyboard reads the installed key source (SetKeySource) when there is one, else
+    // plays the key replay file named by VALNERIA_INPUT_REPLAY when it is set, else the key
+    // events. Null when creation fails.
     std::unique_ptr<Keyboard> CreateKeyboard();
     std::unique_ptr<Mouse> CreateMouse();
     // The first attached joystick; null when there is none.
@@ -32,5 +33,10 @@ private:
 // Test seam: makes creating the keyboard or the mouse fail until cleared.
 enum class DeviceKind { Keyboard, Mouse };
 void SetDeviceCreationFails(DeviceKind kind, bool fails);
+
+// Seam for programs that play the game through its keyboard (the whole-game runs and the
+// soak): keyboards created from now on read `source`, which must outlive them; null
+// restores the default.
+void SetKeySource(KeySource* source);
 
 } // namespace plat::input

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input/input_records.h"
+#include "platform/input/key_source.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace plat::input {
 // format has one step a line: a frame count, then the key codes (decimal, 0-255) held down
 // for those frames; "#" starts a comment, blank lines are skipped. After the last step
 // every key reads up.
-class KeyReplay {
+class KeyReplay : public KeySource {
 public:
     // Null with a message on stderr naming the line when the text is malformed.
     static std::optional<KeyReplay> Parse(std::string_view text, std::string_view sourceName);
@@ -21,7 +22,7 @@ public:
     static std::optional<KeyReplay> Load(const std::string& path);
 
     // Writes the next frame's keys and moves on.
-    void NextFrame(KeyboardState& out);
+    void NextFrame(KeyboardState& out) override;
 
 private:
     struct Step {

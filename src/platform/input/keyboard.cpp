@@ -6,8 +6,14 @@
 
 namespace plat::input {
 
-Keyboard::Keyboard(std::optional<KeyReplay> replay)
-    : replay_(std::move(replay))
+Keyboard::Keyboard(std::unique_ptr<KeySource> source)
+    : ownSource_(std::move(source))
+    , source_(ownSource_.get())
+{
+}
+
+Keyboard::Keyboard(KeySource& source)
+    : source_(&source)
 {
 }
 
@@ -16,8 +22,8 @@ Result Keyboard::Read(KeyboardState& out)
     const Result readable = CheckReadable();
     if (readable != Result::Ok)
         return readable;
-    if (replay_)
-        replay_->NextFrame(out);
+    if (source_)
+        source_->NextFrame(out);
     else
         out = GetEventState().keys;
     return Result::Ok;

@@ -1,0 +1,274 @@
+// The soak: the program itself played at random for a long time (scripts/soak runs it). It
+// plays in sessions, each a child process from the title to Escape, all in one game folder so
+// that later sessions load what earlier ones saved. It fails on a crash (a session that ends
+// other than with exit code 0 after its Escape), on a hang (no frame for a while) and on
+// resident memory that keeps growing within a session after its warm-up. At the end it
+// writes the seed, the frames and the memory curve (memory.csv) and a summary.
+#include "child_process.h"
+#include "game_run.h"
+#include "memory_trend.h"
+#include "random_player.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+struct Options {
+    std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) & 0x7FFFFFFFu;
+    double minutes = 60.0;
+    double sessionMinutes = 10.0;
+    double warmUpMinutes = 2.0;
+    double sampleSeconds = 2.0;
+    double hangSeconds = 30.0;
+    double allowanceMb = 4.0;
+    std::filesystem::path out = std::filesystem::path(VALNERIA_BUILD_DIR) / "soak";
+};
+
+[[noreturn]] void Usage()
+{
+    std::fprintf(stderr,
+        "usage: soak [--seed N] [--minutes M] [--session-minutes M] [--warm-up-minutes M]\n"
+        "            [--sample-seconds S] [--hang-seconds S] [--allowance-mb MB] [--out FOLDER]\n");
+    std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            Usage();
+        const char* value = argv[++i];
+        char* end = nullptr;
+        const double number = std::strtod(value, &end);
+        const bool numeric = end != value && *end == '\0' && number >= 0.0;
+        if (name == "--out")
+            options.out = value;
+        else if (!numeric)
+            Usage();
+        else if (name == "--seed")
+            options.seed = static_cast<std::uint32_t>(number);
+        else if (name == "--minutes")
+            options.minutes = number;
+        else if (name == "--session-minutes")
+            options.sessionMinutes = number;
+        else if (name == "--warm-up-minutes")
+            options.warmUpMinutes = number;
+        else if (name == "--sample-seconds")
+            options.sampleSeconds = number;
+        else if (name == "--hang-seconds")
+            options.hangSeconds = number;
+        else if (name == "--allowance-mb")
+            options.allowanceMb = number;
+        else
+            Usage();
+    }
+    if (options.sessionMinutes <= 0.0 || options.sampleSeconds <= 0.0 || options.hangSeconds <= 0.0)
+        Usage();
+    return options;
+}
+
+double Now()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The process's resident memory in KB, -1 when it cannot be read.
+double ResidentKb(pid_t pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0;
+    long resident = 0;
+    if (!(statm >> size >> resident))
+        return -1.0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// The line of the child's stderr that starts with `prefix`, without it; "" when none.
+std::string LineAfter(const std::string& text, const std::string& prefix)
+{
+    std::istringstream lines(text);
+    std::string found;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(prefix))
+            found = line.substr(prefix.size());
+    return found;
+}
+
+struct Session {
+    int number = 0;
+    std::uint32_t seed = 0;
+    long frames = 0;
+    double seconds = 0.0;
+    std::vector<MemorySample> curve;
+    MemoryTrend trend;
+    std::string played;
+    std::string failure; // empty when it passed
+};
+
+constexpr char kPlayedPrefix[] = "soak session played: ";
+
+// One session: the child plays until the time is up, then is stopped with Escape; the curve
+// is sampled meanwhile into the CSV.
+Session RunSession(const Options& options, int number, double seconds, std::ofstream& csv)
+{
+    Session session;
+    session.number = number;
+    session.seed = options.seed + static_cast<std::uint32_t>(number - 1);
+    void* shared
+        = mmap(nullptr, sizeof(PlayChannel), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        session.failure = "no shared memory for the frame counter";
+        return session;
+    }
+    auto* channel = new (shared) PlayChannel;
+    const std::filesystem::path folder = options.out / "game";
+    const std::uint32_t seed = session.seed;
+    ChildProcess child(folder, [channel, seed] {
+        RandomPlayer player(seed, *channel);
+        const int result = RunGame(player, Backend::Recording);
+        std::fprintf(stderr, "%s%s\n", kPlayedPrefix, player.Counts().Text().c_str());
+        return result;
+    });
+
+    const double start = Now();
+    double nextSample = 0.0;
+    double lastProgress = 0.0;
+    long lastFrames = -1;
+    bool stopped = false;
+    while (child.Running()) {
+        const double t = Now() - start;
+        const long frames = channel->frames.load(std::memory_order_relaxed);
+        if (frames != lastFrames) {
+            lastFrames = frames;
+            lastProgress = t;
+        }
+        if (t >= nextSample) {
+            const double kb = ResidentKb(child.Pid());
+            if (kb >= 0.0) {
+                session.curve.push_back({ t, kb });
+                csv << number << ',' << t << ',' << frames << ',' << kb << '\n';
+            }
+            nextSample += options.sampleSeconds;
+        }
+        if (t - lastProgress > options.hangSeconds) {
+            session.failure = "hang: no frame for " + std::to_string(static_cast<int>(options.hangSeconds))
+                + " s after frame " + std::to_string(frames);
+            child.Signal(SIGABRT);
+            break;
+        }
+        if (!stopped && t >= seconds) {
+            channel->stop.store(true);
+            stopped = true;
+        }
+        usleep(20000);
+    }
+    const int code = child.WaitForExit(static_cast<int>(options.hangSeconds) + 5);
+    session.frames = channel->frames.load();
+    session.seconds = Now() - start;
+    const std::string log = child.StderrText();
+    session.played = LineAfter(log, kPlayedPrefix);
+    if (session.failure.empty() && (code != 0 || !stopped)) {
+        session.failure = child.TermSignal() != 0 ? "crash: signal " + std::to_string(child.TermSignal())
+            : !stopped ? "the program ended by itself with exit code " + std::to_string(code)
+                       : "exit code " + std::to_string(code);
+    }
+    if (!session.failure.empty()) {
+        const std::filesystem::path kept
+            = options.out / ("session-" + std::to_string(number) + "-stderr.txt");
+        std::ofstream(kept) << log;
+        session.failure += " (its stderr: " + kept.string() + ")";
+    }
+    session.trend = JudgeMemory(session.curve, options.warmUpMinutes * 60.0, options.allowanceMb * 1024.0);
+    if (session.failure.empty() && session.trend.growing)
+        session.failure = "resident memory keeps growing";
+    munmap(shared, sizeof(PlayChannel));
+    return session;
+}
+
+std::string Report(const Options& options, const std::vector<Session>& sessions)
+{
+    long frames = 0;
+    double seconds = 0.0;
+    bool passed = true;
+    std::ostringstream out;
+    for (const Session& s : sessions) {
+        frames += s.frames;
+        seconds += s.seconds;
+        passed = passed && s.failure.empty();
+    }
+    out << "soak: seed " << options.seed << ", " << sessions.size() << " sessions, " << frames
+        << " frames in " << static_cast<long>(seconds) << " s\n";
+    for (const Session& s : sessions) {
+        double lowest = 0.0;
+        double highest = 0.0;
+        for (const MemorySample& m : s.curve) {
+            lowest = lowest == 0.0 ? m.residentKb : std::min(lowest, m.residentKb);
+            highest = std::max(highest, m.residentKb);
+        }
+        out << "session " << s.number << " (seed " << s.seed << "): " << s.frames << " frames in "
+            << static_cast<long>(s.seconds) << " s; resident " << static_cast<long>(lowest) << " to "
+            << static_cast<long>(highest) << " KB, first "
+            << (s.curve.empty() ? 0L : long(s.curve.front().residentKb)) << ", last "
+            << (s.curve.empty() ? 0L : long(s.curve.back().residentKb)) << " KB; " << s.trend.Text()
+            << "\n  played: " << s.played << "\n  " << (s.failure.empty() ? "passed" : "FAILED: " + s.failure)
+            << "\n";
+    }
+    out << "memory curve: " << (options.out / "memory.csv").string() << "\n"
+        << (passed ? "soak passed" : "soak FAILED") << "\n";
+    return out.str();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    std::filesystem::remove_all(options.out);
+    std::filesystem::create_directories(options.out / "game");
+    LinkGameData(options.out / "game");
+    std::printf("soak: seed %u, %.1f minutes in sessions of %.1f, into %s\n", options.seed, options.minutes,
+        options.sessionMinutes, options.out.c_str());
+    std::fflush(stdout);
+
+    std::ofstream csv(options.out / "memory.csv");
+    csv << "session,seconds,frames,resident_kb\n";
+    std::vector<Session> sessions;
+    double left = options.minutes * 60.0;
+    for (int number = 1; left > 0.0; ++number) {
+        const double seconds = std::min(left, options.sessionMinutes * 60.0);
+        sessions.push_back(RunSession(options, number, seconds, csv));
+        csv.flush();
+        const Session& s = sessions.back();
+        std::printf("session %d: %ld frames, %s%s\n", number, s.frames, s.trend.Text().c_str(),
+            s.failure.empty() ? "" : (", FAILED: " + s.failure).c_str());
+        std::fflush(stdout);
+        if (!s.failure.empty())
+            break;
+        left -= seconds;
+    }
+    const std::string report = Report(options, sessions);
+    std::ofstream(options.out / "summary.txt") << report;
+    std::fputs(report.c_str(), stdout);
+    for (const Session& s : sessions)
+        if (!s.failure.empty())
+            return 1;
+    return 0;
+}

@@ -1,0 +1,352 @@
+// Whole-game runs: the program itself (WinMain) in a child process, headless on the
+// recording backend with dummy audio, played through its keyboard by runs that wait on the
+// game's own state (tests/e2e/driver). The children write the progress record at the
+// points the tests look at.
+#include "../scenes/slot_fixture.h"
+#include "content/quest_tables.h"
+#include "driver/child_process.h"
+#include "driver/conditions.h"
+#include "driver/game_run.h"
+#include "platform/d3dx/image_decode.h"
+#include "platform/input/key_codes.h"
+#include "scenes/field_scene.h"
+#include "scenes/title_scene.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace e2e;
+using namespace plat::input;
+
+// What a child may take, well above what it does take (a few seconds on the recording
+// backend, under a minute on GL) even on a loaded machine.
+constexpr int kSecondsPerRun = 60;
+constexpr int kSecondsPerGlRun = 180;
+
+class WholeGameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        LinkGameData(dir.path());
+        std::filesystem::create_directories(dir / "records");
+    }
+
+    // The program in a child process with the run's keys; its exit code, -1 when it did not
+    // end within the time (a frame that never came) or ended through a signal. What the
+    // child wrote on stderr is in `log`.
+    int Play(ReplayRun& run, Backend backend = Backend::Recording)
+    {
+        ChildProcess child(dir.path(), [&run, backend] {
+            const int result = RunGame(run, backend);
+            return run.Finished() ? result : kRunFailedExit;
+        });
+        const int seconds = backend == Backend::Gl ? kSecondsPerGlRun : kSecondsPerRun;
+        const int code = child.WaitForExit(seconds);
+        log = child.StderrText();
+        if (child.Running())
+            log += "\nthe run did not end within " + std::to_string(seconds) + " seconds";
+        else if (child.TermSignal() != 0)
+            log += "\nthe run ended through signal " + std::to_string(child.TermSignal());
+        return code;
+    }
+
+    // A step that writes the progress record as `name`, read back by Record.
+    static void Keep(ReplayRun& run, const std::string& name)
+    {
+        run.Do("keep the progress record as " + name,
+            [name] { WriteProgressRecord(std::filesystem::path("records") / (name + ".slot")); });
+    }
+
+    SaveSlotFile Record(const std::string& name) const
+    {
+        SaveSlotFile file;
+        EXPECT_TRUE(ReadProgressRecord(dir / "records" / (name + ".slot"), file)) << name;
+        return file;
+    }
+
+    // Every field of the two records but the header's and those `ignored`, as "name: a != b".
+    static std::vector<std::string> Differences(
+        const SaveSlotFile& a, const SaveSlotFile& b,
+        const std::function<bool(const std::string&)>& ignored = [](const std::string&) { return false; })
+    {
+        std::vector<std::string> out;
+        for (const slottest::FieldRow& row : slottest::SlotFieldTable()) {
+            if (row.name.starts_with("header.") || ignored(row.name))
+                continue;
+            if (row.bytes(a) != row.bytes(b))
+                out.push_back(
+                    row.name + ": " + slottest::Hex(row.bytes(a)) + " != " + slottest::Hex(row.bytes(b)));
+        }
+        return out;
+    }
+
+    // From the title's prompt to the town after the opening, every message answered and
+    // every choice taken with its first entry.
+    static void NewGame(ReplayRun& run)
+    {
+        run.WaitUntil(TitlePrompt()).Press(kKeyZ);
+        ChooseOnTitle(run, cTitleScene::kNewGame);
+        run.AnswerUntil(MainScript("town") && TownFree());
+    }
+
+    // From the title's prompt to the town of slot 1: the title's load, the slot, "yes"; `loaded`
+    // adds the steps of the frame in which the slot has been read.
+    static void LoadSlotOne(
+        ReplayRun& run, const std::function<void()>& loaded = [] {})
+    {
+        run.WaitUntil(TitlePrompt()).Press(kKeyZ);
+        ChooseOnTitle(run, cTitleScene::kLoad);
+        run.WaitUntil(SaveScreenOpen());
+        PickSlot(run, 1);
+        run.Choose(0);
+        run.WaitUntil(SlotLoaded());
+        loaded();
+        run.AnswerUntil(MainScript("town") && TownFree());
+    }
+
+    // From the town to quest 1 under way: the guild master's talk, the board, "yes".
+    static void StartQuestOne(ReplayRun& run)
+    {
+        run.WalkTo("the guild master", [] { return CharaWithTalkScript("town/board"); });
+        run.Press(kKeyZ);
+        run.AnswerUntil(BoardOpen());
+        PickQuest(run, 0);
+        run.Choose(0);
+        run.AnswerUntil(QuestFree());
+    }
+
+    // From the town to the save screen: the keeper of the records' talk, "yes".
+    static void OpenSaveScreen(ReplayRun& run)
+    {
+        run.WalkTo("the keeper of the records", [] { return CharaWithTalkScript("town/save"); });
+        run.Press(kKeyZ);
+        run.AnswerUntil(SaveScreenOpen());
+    }
+
+    testsupport::TempDir dir;
+    std::string log;
+};
+
+TEST_F(WholeGameTest, QuestOneIsClearedRewardedAndSavedAndASecondProcessLoadsTheSameRecord)
+{
+    ReplayRun first;
+    NewGame(first);
+    Keep(first, "new-game");
+    StartQuestOne(first);
+    Keep(first, "quest-start");
+    // A death is answered with a retry, until the targets are gone.
+    first.FightUntil(FlowState(kSceneClearBanner), 20000);
+    Keep(first, "cleared");
+    first.WaitUntil(FlowState(kSceneReward));
+    Keep(first, "rewarded");
+    first.AnswerUntil(InTown() && FlowState(kSceneTalk) && TalkRunning("town/board"));
+    Keep(first, "talk-resumed");
+    first.DeclineUntil(TownFree());
+    OpenSaveScreen(first);
+    PickSlot(first, 1);
+    first.WaitUntil(SlotFileWritten(1));
+    Keep(first, "saved");
+    first.Press(kKeyX);
+    first.AnswerUntil(TownFree());
+    first.Press(kKeyEscape);
+    ASSERT_EQ(Play(first), 0) << log;
+
+    const SaveSlotFile newGame = Record("new-game");
+    EXPECT_EQ(newGame.status.levelIndex, 0);
+    EXPECT_EQ(newGame.data.quests[0].unlocked, 1) << "the opening unlocks quest 1";
+    EXPECT_EQ(newGame.data.quests[0].clearCount, 0);
+    const SaveSlotFile start = Record("quest-start");
+    EXPECT_EQ(start.data.questIndex, 0);
+    EXPECT_GE(start.data.quests[0].playCount, 1);
+    EXPECT_STREQ(start.data.talkScriptName, "town/board");
+
+    const SaveSlotFile cleared = Record("cleared");
+    const SaveSlotFile rewarded = Record("rewarded");
+    EXPECT_EQ(cleared.data.quests[0].clearCount, 1);
+    EXPECT_EQ(rewarded.status.gold, cleared.status.gold + g_questRewardGold[0]);
+    EXPECT_GT(cleared.status.exp, newGame.status.exp) << "the kills give experience";
+    EXPECT_GT(cleared.status.levelIndex, newGame.status.levelIndex) << "and a level";
+    EXPECT_GT(cleared.status.maxHp, newGame.status.maxHp);
+    EXPECT_EQ(cleared.data.quests[1].unlocked, 1) << "quest 1 unlocks quest 2";
+
+    const SaveSlotFile resumed = Record("talk-resumed");
+    EXPECT_STREQ(resumed.data.mainScriptName, "town");
+    EXPECT_EQ(resumed.status.gold, rewarded.status.gold);
+
+    // The slot holds the record as it was saved, field by field.
+    SaveSlotFile slot;
+    {
+        const std::filesystem::path folder = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        ASSERT_TRUE(ReadSlotFile(1, slot));
+        std::filesystem::current_path(folder);
+    }
+    const SaveSlotFile saved = Record("saved");
+    EXPECT_EQ(Differences(slot, saved), std::vector<std::string> {});
+    EXPECT_EQ(slot.header.levelIndex, saved.status.levelIndex);
+    EXPECT_EQ(slot.header.questsCleared, 1);
+
+    ReplayRun second;
+    LoadSlotOne(second, [&] { Keep(second, "loaded"); });
+    Keep(second, "town-after-load");
+    second.Press(kKeyEscape);
+    ASSERT_EQ(Play(second), 0) << log;
+
+    // The load takes every field of the slot; it marks the record as loaded and resumes the
+    // talk from its start.
+    const SaveSlotFile loaded = Record("loaded");
+    const std::set<std::string> setByTheLoad = { "data.loadedFlag", "data.resumePosition" };
+    EXPECT_EQ(Differences(loaded, slot, [&](const std::string& name) { return setByTheLoad.contains(name); }),
+        std::vector<std::string> {});
+    EXPECT_EQ(loaded.data.loadedFlag, 1);
+    EXPECT_EQ(loaded.data.resumePosition, 0);
+    const SaveSlotFile town = Record("town-after-load");
+    EXPECT_EQ(town.status.levelIndex, saved.status.levelIndex);
+    EXPECT_EQ(town.status.gold, saved.status.gold);
+    EXPECT_EQ(town.data.quests[0].clearCount, 1);
+}
+
+// The player stands by the monsters until they have beaten it.
+void LoseTheFight(ReplayRun& run)
+{
+    run.WalkTo("the nearest monster", [] { return NearestMonster(); });
+    run.WaitUntil(FlowState(kSceneRetryQuestion) && MenuOpen(), 12000);
+}
+
+TEST_F(WholeGameTest, AFailedQuestIsRetriedWithYesAndLeftWithNo)
+{
+    ReplayRun run;
+    NewGame(run);
+    StartQuestOne(run);
+    Keep(run, "first-try");
+    LoseTheFight(run);
+    run.Choose(0);
+    run.AnswerUntil(QuestFree());
+    Keep(run, "retried");
+    LoseTheFight(run);
+    run.Choose(1);
+    run.AnswerUntil(InTown() && FlowState(kSceneTalk) && TalkRunning("town/board"));
+    Keep(run, "given-up");
+    run.DeclineUntil(TownFree());
+    run.Press(kKeyEscape);
+    ASSERT_EQ(Play(run), 0) << log;
+
+    const SaveSlotFile first = Record("first-try");
+    EXPECT_EQ(first.data.quests[0].playCount, 1);
+    EXPECT_EQ(first.status.hp, first.status.maxHp);
+    // Yes refills HP and counts a play.
+    const SaveSlotFile retried = Record("retried");
+    EXPECT_EQ(retried.data.quests[0].playCount, 2);
+    EXPECT_EQ(retried.status.hp, retried.status.maxHp);
+    // No goes back to town with 1 HP and nothing cleared.
+    const SaveSlotFile givenUp = Record("given-up");
+    EXPECT_EQ(givenUp.status.hp, 1);
+    EXPECT_EQ(givenUp.data.quests[0].clearCount, 0);
+    EXPECT_EQ(givenUp.data.quests[0].playCount, 2);
+    EXPECT_EQ(givenUp.data.quests[1].unlocked, 0);
+    EXPECT_EQ(givenUp.status.gold, first.status.gold) << "no reward";
+}
+
+TEST_F(WholeGameTest, TheBoardTheSaveScreenAndTheTitlesQuitQuestionCancelAndQuitWithYesEndsTheProgram)
+{
+    ReplayRun cancels;
+    cancels.WaitUntil(TitlePrompt()).Press(kKeyZ);
+    ChooseOnTitle(cancels, cTitleScene::kQuit);
+    cancels.Choose(1); // いいえ
+    cancels.WaitUntil(TitleMenu());
+    ChooseOnTitle(cancels, cTitleScene::kNewGame);
+    cancels.AnswerUntil(MainScript("town") && TownFree());
+    Keep(cancels, "town");
+    // The board closed with X: the guild master says goodbye, no quest starts.
+    cancels.WalkTo("the guild master", [] { return CharaWithTalkScript("town/board"); });
+    cancels.Press(kKeyZ);
+    cancels.AnswerUntil(BoardOpen());
+    cancels.Press(kKeyX);
+    cancels.AnswerUntil(TownFree());
+    Keep(cancels, "board-closed");
+    // The save screen closed with X, and the record keeper's question answered no.
+    OpenSaveScreen(cancels);
+    cancels.Press(kKeyX);
+    cancels.AnswerUntil(TownFree());
+    cancels.WalkTo("the keeper of the records", [] { return CharaWithTalkScript("town/save"); });
+    cancels.Press(kKeyZ);
+    cancels.DeclineUntil(TownFree() && NoScreen());
+    cancels.Press(kKeyEscape);
+    ASSERT_EQ(Play(cancels), 0) << log;
+
+    const SaveSlotFile town = Record("town");
+    const SaveSlotFile closed = Record("board-closed");
+    // Only where the player stands, the talk and the board's new marks have changed.
+    EXPECT_EQ(Differences(closed, town,
+                  [](const std::string& name) {
+                      return name.starts_with("status.live") || name.starts_with("data.talk")
+                          || name.ends_with(".newFlag");
+                  }),
+        std::vector<std::string> {});
+    EXPECT_EQ(closed.data.quests[0].playCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "save")) << "nothing saved";
+
+    ReplayRun quit;
+    quit.WaitUntil(TitlePrompt()).Press(kKeyZ);
+    ChooseOnTitle(quit, cTitleScene::kQuit);
+    quit.Choose(0); // はい
+    quit.WaitUntil(ProgramEnded(), 600);
+    EXPECT_EQ(Play(quit), 0) << log;
+}
+
+// The screenshots of the GL run, under the build folder.
+std::filesystem::path ScreenshotFolder()
+{
+    return std::filesystem::path(VALNERIA_BUILD_DIR) / "e2e-screenshots";
+}
+
+TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
+{
+    std::filesystem::remove_all(ScreenshotFolder());
+    std::filesystem::create_directories(ScreenshotFolder());
+    const auto shoot = [](ReplayRun& run, const std::string& name) {
+        run.WaitUntil(ScreenSettled());
+        run.Do("screenshot " + name, [name] { WriteScreenshot(ScreenshotFolder() / (name + ".png")); });
+    };
+    // Slot 1 saved in town on the recording backend, so that the GL run starts there without
+    // the opening.
+    ReplayRun save;
+    NewGame(save);
+    OpenSaveScreen(save);
+    PickSlot(save, 1);
+    save.WaitUntil(SlotFileWritten(1));
+    save.Press(kKeyEscape);
+    ASSERT_EQ(Play(save), 0) << log;
+
+    ReplayRun run;
+    LoadSlotOne(run);
+    shoot(run, "town");
+    OpenSaveScreen(run);
+    shoot(run, "save-screen");
+    run.Press(kKeyX);
+    run.AnswerUntil(TownFree());
+    StartQuestOne(run);
+    run.FightUntil(MonsterWithin(25.0f) && PlayerSwings());
+    shoot(run, "fight");
+    run.Press(kKeyEscape);
+    ASSERT_EQ(Play(run, Backend::Gl), 0) << log;
+
+    // Each is a whole frame with the scene in it, not a cleared or empty screen.
+    for (const char* name : { "town", "save-screen", "fight" }) {
+        SCOPED_TRACE(name);
+        const auto bytes = testsupport::readFile(ScreenshotFolder() / (std::string(name) + ".png"));
+        dx::Image image;
+        ASSERT_TRUE(dx::DecodeImage(bytes.data(), bytes.size(), &image));
+        EXPECT_EQ(image.width, 1280);
+        EXPECT_EQ(image.height, 720);
+        EXPECT_GT(std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size(), 1000u);
+    }
+}
+
+} // namespace
