@@ -38,11 +38,14 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::Signal(int sig) const
 {
-    kill(pid_, sig);
+    if (pid_ > 0)
+        kill(pid_, sig);
 }
 
 bool ChildProcess::Running()
 {
+    if (pid_ <= 0)
+        return false;
     if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_)
         exited_ = true;
     return !exited_;
@@ -56,7 +59,7 @@ int ChildProcess::WaitForExit(int limitSeconds)
             return -1;
         usleep(5000);
     }
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
 int ChildProcess::TermSignal() const

@@ -22,10 +22,10 @@ public:
     pid_t Pid() const { return pid_; }
     void Signal(int sig) const;
 
-    // Reaps the process once it has ended.
+    // Reaps the process once it has ended; false when it could not be started.
     bool Running();
     // The exit code, or -1 when the process had not ended within the limit (it then still
-    // runs) or ended through a signal.
+    // runs), ended through a signal or could not be started.
     int WaitForExit(int limitSeconds = 30);
     // The signal that ended the process, 0 when it exited or still runs.
     int TermSignal() const;
