@@ -1,7 +1,10 @@
 // One whole frame of a quest on GL (Mesa's llvmpipe without a GPU) at 1280 x 720: the system
-// update with the field scene (quest 1's field with 20 monsters fighting the player, their
-// effects, the status window, a message), then the render and its present, and glFinish so
-// that the frame's rasterising is inside it. Each frame's parts are timed on their own:
+// update with the field scene (a quest's field set up as its compiled script sets it, its
+// monsters in a ring round the player fighting it, their effects, the status window, a
+// message), then the render and its present, and glFinish so that the frame's rasterising is
+// inside it. Two quests: quest 1 with 20 monsters, and the heaviest quest of the demo (the most
+// monsters, then the most triangles: see bench_quest.h; FIELD_SCENE_QUEST=n measures quest n in
+// its place) with its own. Each frame's parts are timed on their own:
 //   update  the game's own code: input, the field scene (control, camera, windows, the field's
 //           objects and collision passes, the scripts), the effect list;
 //   render  RenderFrame: the game's draw code and the device layer turning it into GL calls,
@@ -12,13 +15,15 @@
 // llvmpipe's rasterising threads; process_cpu counts every thread.
 // The same frames on the recording backend give the game's own draw code without GL
 // (RecordingQuestFrame's render). Counters: the whole frame's p50 and p99 over the frames
-// measured, and the mean of each part.
+// measured, the mean of each part, and the process's resident memory after the measured frames
+// (rss_mb) and at its peak from the scene's set-up on (peak_rss_mb; the device is made before).
 //
 //   taskset -c 0-7 build/bench/field_scene_bench
 #include "app/frame_loop.h"
 #include "assembler.h"
 #include "bench_archive.h"
 #include "bench_device.h"
+#include "bench_quest.h"
 #include "core/task.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/crt_random.h"
@@ -32,8 +37,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,29 +52,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMonsters = 20;
 constexpr int kWarmUpFrames = 150;
 
-// Quest 1's map (the stage, the player and three Gran fighters), 17 more fighters in a ring
-// round the player, the camera behind it and a message that stays.
-std::string QuestScript()
+// The quest's set-up, enough monsters of its first kind spawned to make `monsters`, all of
+// them in a ring round the player's start, the camera behind the player and a message that
+// stays.
+std::string QuestScript(const BenchQuest& quest, int monsters)
 {
     // The text form is UTF-8; the game's literals are CP932.
     constexpr std::u8string_view kMessage
         = u8"ShowName \"ジャス\"\n"
           u8"ShowMessage \"ここがラスター平原か。\\nまずは肩慣らしだ！\"\nWait 30000\n";
-    std::string text = "SetSceneWord 1\nSetFieldImage 1\nLoadMap \"map/quest1.dat\"\n";
-    for (int i = 3; i < kMonsters; ++i)
-        text += "SpawnChara 11\n";
-    for (int i = 1; i <= kMonsters; ++i) {
-        const float angle = 6.2831853f * static_cast<float>(i) / kMonsters;
+    std::string text = "SetSceneWord 1\n" + quest.setUp;
+    const int own = static_cast<int>(quest.monsterModels.size());
+    for (int i = own; i < monsters; ++i)
+        text += "SpawnChara " + std::to_string(quest.monsterModels.empty() ? 11 : quest.monsterModels[0])
+            + "\n";
+    const int ring = std::max(own, monsters);
+    for (int i = 1; i <= ring; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(ring);
         const float radius = 25.0f + 10.0f * static_cast<float>(i % 3);
-        text += "SetCharaPosition " + std::to_string(i) + " " + std::to_string(radius * std::sin(angle))
-            + " 2 " + std::to_string(-333.0f + radius * std::cos(angle)) + "\n";
+        text += "SetCharaPosition " + std::to_string(i) + " "
+            + std::to_string(quest.start.x + radius * std::sin(angle)) + " "
+            + std::to_string(quest.start.y + 1.0f) + " "
+            + std::to_string(quest.start.z + radius * std::cos(angle)) + "\n";
     }
     text += "Wait 0\nFieldCommandA\n";
     text.append(reinterpret_cast<const char*>(kMessage.data()), kMessage.size());
     return text;
+}
+
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"), -1 when it cannot be read.
+double StatusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(key + ":"))
+            return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+    return -1.0;
+}
+
+// Starts the peak resident memory afresh from the current one.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
@@ -88,13 +117,23 @@ double CpuMilliseconds(clockid_t clock)
 // Data2.dat holds the quest's script as "start".
 class QuestScene {
 public:
-    explicit QuestScene(bool gl)
+    // Quest 0 is the heaviest; `monsters` 0 leaves the quest its own.
+    QuestScene(bool gl, int quest, int monsters)
         : device_(gl)
         , gl_(gl)
     {
         if (!device_.ok())
             return;
-        const std::string source = QuestScript();
+        const char* chosen = std::getenv("FIELD_SCENE_QUEST");
+        if (quest == 0 && chosen)
+            quest = std::atoi(chosen);
+        const std::optional<BenchQuest> q = quest ? ReadBenchQuest(quest) : HeaviestBenchQuest();
+        if (!q)
+            return;
+        quest_ = q->quest;
+        monsters_ = std::max(monsters, static_cast<int>(q->monsterModels.size()));
+        ResetPeakMemory();
+        const std::string source = QuestScript(*q, monsters_);
         const scriptc::Assembly script = scriptc::Assemble(source);
         if (!script.errors.empty())
             return;
@@ -116,8 +155,7 @@ public:
         CreateTask(0, GameTask);
         for (int f = 0; f < kWarmUpFrames; ++f)
             Frame();
-        const cFieldScene& scene = Scene();
-        ok_ = scene.player && scene.field.charaList.size() == kMonsters + 1;
+        ok_ = AllFighting();
     }
 
     ~QuestScene()
@@ -138,6 +176,8 @@ public:
     QuestScene& operator=(const QuestScene&) = delete;
 
     bool ok() const { return ok_; }
+    int quest() const { return quest_; }
+    int monsters() const { return monsters_; }
 
     // One frame: the player swings every 12 frames and neither it nor the monsters die, so
     // that the fight goes on for as long as the benchmark runs.
@@ -177,6 +217,20 @@ private:
         return static_cast<cGameScene*>(GetTaskScene(&GetTaskPool()->slots[0]))->fieldScene;
     }
 
+    // Every monster is on the field, on the floor near the player.
+    bool AllFighting()
+    {
+        const cFieldScene& scene = Scene();
+        if (!scene.player || scene.field.charaList.size() != static_cast<std::size_t>(monsters_) + 1)
+            return false;
+        const dx::Vec4& p = scene.player->position;
+        return std::all_of(
+            scene.field.charaList.begin() + 1, scene.field.charaList.end(), [&](const auto& entry) {
+                const dx::Vec4& m = static_cast<const cChara*>(entry.object)->position;
+                return std::hypot(m.x - p.x, m.z - p.z) < 100.0f && std::fabs(m.y - p.y) < 20.0f;
+            });
+    }
+
     void KeepFighting()
     {
         if (!GetTaskPool() || !GetTaskScene(&GetTaskPool()->slots[0]))
@@ -196,6 +250,8 @@ private:
     bool gl_;
     fs::path folder_;
     bool ok_ = false;
+    int quest_ = 0;
+    int monsters_ = 0;
     int frame_ = 0;
     double update_ = 0.0;
     double render_ = 0.0;
@@ -204,11 +260,13 @@ private:
     double processCpu_ = 0.0;
 };
 
-void MeasureQuestFrames(benchmark::State& state, bool gl)
+void MeasureQuestFrames(benchmark::State& state, bool gl, int quest, int monsters)
 {
-    QuestScene scene(gl);
+    QuestScene scene(gl, quest, monsters);
     if (!scene.ok()) {
-        state.SkipWithError("no quest scene (build game_data; GL needs SDL's offscreen driver and EGL)");
+        state.SkipWithError(
+            "no quest scene with every monster on the floor by the player (build game_data; GL needs "
+            "SDL's offscreen driver and EGL)");
         return;
     }
     std::vector<double> frames;
@@ -232,19 +290,37 @@ void MeasureQuestFrames(benchmark::State& state, bool gl)
     state.counters["finish_ms"] = finish / n;
     state.counters["render_cpu_ms"] = renderCpu / n;
     state.counters["process_cpu_ms"] = processCpu / n;
+    state.counters["quest"] = scene.quest();
+    state.counters["monsters"] = scene.monsters();
+    state.counters["rss_mb"] = StatusMegabytes("VmRSS");
+    state.counters["peak_rss_mb"] = StatusMegabytes("VmHWM");
 }
 
-void GlQuestFrame(benchmark::State& state)
+void GlQuestFrame(benchmark::State& state, int quest, int monsters)
 {
-    MeasureQuestFrames(state, true);
+    MeasureQuestFrames(state, true, quest, monsters);
 }
 
-void RecordingQuestFrame(benchmark::State& state)
+void RecordingQuestFrame(benchmark::State& state, int quest, int monsters)
 {
-    MeasureQuestFrames(state, false);
+    MeasureQuestFrames(state, false, quest, monsters);
 }
 
 } // namespace
 
-BENCHMARK(GlQuestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
-BENCHMARK(RecordingQuestFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK_CAPTURE(GlQuestFrame, quest1_20_monsters, 1, 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(600);
+BENCHMARK_CAPTURE(GlQuestFrame, heaviest, 0, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(600);
+BENCHMARK_CAPTURE(RecordingQuestFrame, quest1_20_monsters, 1, 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(600);
+BENCHMARK_CAPTURE(RecordingQuestFrame, heaviest, 0, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(600);

@@ -9,7 +9,8 @@
  *                        the time in the swap, the CPU time and the time spent waiting for a
  *                        processor (run queue) of the presenting thread, of the rasteriser's
  *                        threads (llvmpipe-*) and of all other threads, and the page faults
- *                        (all in ms, from /proc/self/task/ * /schedstat) */
+ *                        (all in ms, from /proc/self/task/ * /schedstat)
+ * The figures include the process's peak resident memory (peak_rss_mb). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -159,9 +160,13 @@ __attribute__((destructor)) static void Report(void)
         ++begin;
     if (tracing > 0)
         WriteTrace(begin);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    double peakMb = usage.ru_maxrss / 1024.0;
     unsigned long n = frames - begin;
     if (n < 11) {
-        fprintf(out, "frames %lu first_frame_ms %.1f too_few_frames\n", frames, firstMs);
+        fprintf(
+            out, "frames %lu first_frame_ms %.1f peak_rss_mb %.1f too_few_frames\n", frames, firstMs, peakMb);
         fclose(out);
         return;
     }
@@ -170,9 +175,11 @@ __attribute__((destructor)) static void Report(void)
         interval[i] = (wall[begin + i + 1] - wall[begin + i]) * 1000.0;
     qsort(interval, n - 1, sizeof *interval, Ascending);
     double span = wall[frames - 1] - wall[begin];
-    fprintf(out, "fps %.1f p50_ms %.2f p99_ms %.2f cpu_ms_per_frame %.2f first_frame_ms %.1f frames %lu\n",
+    fprintf(out,
+        "fps %.1f p50_ms %.2f p99_ms %.2f cpu_ms_per_frame %.2f first_frame_ms %.1f frames %lu peak_rss_mb "
+        "%.1f\n",
         (n - 1) / span, interval[(n - 1) / 2], interval[(n - 1) * 99 / 100],
-        (cpu[frames - 1] - cpu[begin]) * 1000.0 / (n - 1), firstMs, n - 1);
+        (cpu[frames - 1] - cpu[begin]) * 1000.0 / (n - 1), firstMs, n - 1, peakMb);
     free(interval);
     fclose(out);
 }

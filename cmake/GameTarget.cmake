@@ -2,9 +2,13 @@
 # set so that text literals are the game's own Shift-JIS bytes. <chrono> cannot be
 # compiled that way (its C++20 part holds a literal micro sign, which CP932 lacks), so
 # game code and every header it includes keep to <thread> and <condition_variable>,
-# which bring the clocks and durations.
+# which bring the clocks and durations. Clang has no execution character set but UTF-8: its
+# builds (the fuzz targets) keep UTF-8 literals, so game text there is not the game's own bytes.
 function(valneria_game_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -fexec-charset=CP932)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -fexec-charset=CP932)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 

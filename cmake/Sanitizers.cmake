@@ -1,10 +1,18 @@
-# Sanitizer builds: VALNERIA_SANITIZE=address (address + undefined) or thread.
+# Sanitizer builds: VALNERIA_SANITIZE=address (address + undefined), thread, or fuzzer (clang
+# only: address + undefined with libFuzzer's coverage; the fuzz targets link libFuzzer itself).
 if(VALNERIA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(VALNERIA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(VALNERIA_SANITIZE STREQUAL "fuzzer")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VALNERIA_SANITIZE=fuzzer needs clang (the fuzz preset)")
+  endif()
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 elseif(NOT VALNERIA_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "VALNERIA_SANITIZE must be address, thread or empty")
+  message(FATAL_ERROR "VALNERIA_SANITIZE must be address, thread, fuzzer or empty")
 endif()

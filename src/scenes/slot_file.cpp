@@ -1,19 +1,17 @@
 #include "scenes/slot_file.h"
 
 #include "content/growth_tables.h"
+#include "platform/os/file_io.h"
 #include "platform/os/local_time.h"
 #include "world/progress_record.h"
 
 #include <bit>
 #include <cassert>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -208,84 +206,6 @@ template <class Io, class File> void TransferFile(Io& io, File& f)
     assert(io.Offset() == kSlotFileBytes);
 }
 
-// A file descriptor closed when it goes.
-class File {
-public:
-    explicit File(int fd)
-        : fd_(fd)
-    {
-    }
-    ~File()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    int fd() const { return fd_; }
-    // Closes now; false when the close reported an error.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// Reads until `size` bytes or the end of the file; false on a read error.
-bool ReadUpTo(int fd, std::uint8_t* out, std::size_t size, std::size_t& got)
-{
-    got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, out + got, size - got);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes the folder's entries (a new file name, a rename) durable.
-bool SyncFolder(const char* path)
-{
-    File folder(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder.fd() >= 0 && fsync(folder.fd()) == 0;
-}
-
-// The save folder, made when it is missing.
-bool MakeSaveFolder()
-{
-    if (mkdir(kSaveFolder, 0755) == 0) {
-        SyncFolder(".");
-        return true;
-    }
-    return errno == EEXIST;
-}
-
 void ReportMended(const std::string& path, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
@@ -338,36 +258,6 @@ void MendSlotFile(const std::string& path, SaveSlotFile& file)
     }
 }
 
-// A step of a save that failed, with the error it gave; no step when none failed.
-struct SaveFailure {
-    const char* step = nullptr;
-    int error = 0;
-};
-
-SaveFailure Failed(const char* step)
-{
-    return { step, errno };
-}
-
-// Writes the bytes into the temporary file and puts it in the slot's place.
-SaveFailure ReplaceSlotFile(const std::string& path, const std::string& temporary, const SlotFileBytes& bytes)
-{
-    if (!MakeSaveFolder())
-        return Failed("the save folder cannot be made");
-    File out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.fd() < 0)
-        return Failed("the temporary file cannot be made");
-    if (!WriteAll(out.fd(), bytes.data(), bytes.size()))
-        return Failed("the temporary file cannot be written");
-    if (fsync(out.fd()) != 0)
-        return Failed("the temporary file cannot be flushed");
-    if (!out.Close())
-        return Failed("the temporary file cannot be closed");
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        return Failed("the temporary file cannot replace the slot");
-    return {};
-}
-
 } // namespace
 
 SaveSlotFile MakeSaveSlotFile(const ProgressRecord& record, const plat::LocalTime& time)
@@ -412,38 +302,30 @@ std::string SlotFilePath(int slot)
 
 bool ReadSlotHeader(int slot, SlotHeader& header)
 {
-    File file(open(SlotFilePath(slot).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0)
+    std::vector<std::uint8_t> bytes;
+    if (plat::ReadFileStart(SlotFilePath(slot), kSlotHeaderBytes, bytes) || bytes.size() < kSlotHeaderBytes)
         return false;
-    std::uint8_t bytes[kSlotHeaderBytes];
-    std::size_t got = 0;
-    if (!ReadUpTo(file.fd(), bytes, sizeof bytes, got) || got < kSlotHeaderBytes)
-        return false;
-    header = DecodeSlotHeader(std::span<const std::uint8_t, kSlotHeaderBytes>(bytes));
+    header
+        = DecodeSlotHeader(std::span<const std::uint8_t, kSlotHeaderBytes>(bytes.data(), kSlotHeaderBytes));
     return true;
 }
 
 bool ReadSlotFile(int slot, SaveSlotFile& out)
 {
     const std::string path = SlotFilePath(slot);
-    File file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) {
-        std::fprintf(stderr, "%s: cannot be opened: %s\n", path.c_str(), std::strerror(errno));
+    std::vector<std::uint8_t> bytes;
+    if (const plat::FileFailure failure = plat::ReadFileStart(path, kSlotFileBytes, bytes)) {
+        std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), failure.step, std::strerror(failure.error));
         return false;
     }
-    SlotFileBytes bytes {};
-    std::size_t got = 0;
-    if (!ReadUpTo(file.fd(), bytes.data(), bytes.size(), got)) {
-        std::fprintf(stderr, "%s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
+    if (bytes.size() < kSlotLoadableBytes) {
+        std::fprintf(stderr, "%s: %zu bytes, a slot holds %zu; not loaded\n", path.c_str(), bytes.size(),
+            kSlotFileBytes);
         return false;
     }
-    if (got < kSlotLoadableBytes) {
-        std::fprintf(
-            stderr, "%s: %zu bytes, a slot holds %zu; not loaded\n", path.c_str(), got, kSlotFileBytes);
-        return false;
-    }
+    bytes.resize(kSlotFileBytes); // a file without the reserved tail reads it as zeros
     SaveSlotFile decoded;
-    DecodeSlotFile(bytes, decoded);
+    DecodeSlotFile(std::span<const std::uint8_t, kSlotFileBytes>(bytes.data(), kSlotFileBytes), decoded);
     for (std::int32_t level : { decoded.header.levelIndex, decoded.status.levelIndex }) {
         if (!IsLevelIndex(level)) {
             std::fprintf(stderr, "%s: level index %d is outside 0-99; not loaded\n", path.c_str(), level);
@@ -458,18 +340,20 @@ bool ReadSlotFile(int slot, SaveSlotFile& out)
 bool WriteSlotFile(int slot, const SaveSlotFile& file)
 {
     const std::string path = SlotFilePath(slot);
-    const std::string temporary = path + ".tmp";
-    const SaveFailure failure = ReplaceSlotFile(path, temporary, EncodeSlotFile(file));
-    if (failure.step) {
+    const SlotFileBytes bytes = EncodeSlotFile(file);
+    plat::DurableWrite written;
+    written.failure = plat::MakeFolder(kSaveFolder);
+    if (!written.failure)
+        written = plat::WriteFileDurably(path, bytes);
+    if (written.failure) {
         std::fprintf(stderr, "%s: not saved, %s: %s; the slot keeps what it held\n", path.c_str(),
-            failure.step, std::strerror(failure.error));
-        unlink(temporary.c_str());
+            written.failure.step, std::strerror(written.failure.error));
         return false;
     }
     // The new file is in place; only its durability across a power loss depends on this.
-    if (!SyncFolder(kSaveFolder))
-        std::fprintf(
-            stderr, "%s: saved, but the folder cannot be flushed: %s\n", path.c_str(), std::strerror(errno));
+    if (written.unflushedFolder)
+        std::fprintf(stderr, "%s: saved, but the folder cannot be flushed: %s\n", path.c_str(),
+            std::strerror(written.unflushedFolder.error));
     return true;
 }
 

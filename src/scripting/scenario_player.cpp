@@ -2,6 +2,7 @@
 
 #include "graphics/texture_holders.h"
 #include "graphics/texture_manager.h"
+#include "platform/os/clock.h"
 #include "scripting/script_owner.h"
 #include "scripting/script_screen.h"
 #include "sound/sound_manager.h"
@@ -175,13 +176,23 @@ bool cScenarioPlayer::CharasBusy() const
 
 void cScenarioPlayer::RunStatements()
 {
-    for (std::int32_t n = 0; n < kStatementBudget; ++n)
-        if (Step() != 0)
+    const std::uint32_t start = plat::TimeGetTime();
+    std::int32_t run = 0;
+    while (run < kStatementBudget) {
+        ++run;
+        if (Step() != 0) {
+            runningAway_ = false;
             return;
+        }
+        if ((runningAway_ || run >= kStatementsBeforeTimeLimit)
+            && plat::TimeGetTime() - start >= kRunawayMilliseconds)
+            break;
+    }
+    runningAway_ = true;
     if (!runawayReported_) {
         std::fprintf(stderr,
             "script %s: %d statements without a yield in one frame; the rest waits for the next frame\n",
-            scriptName, kStatementBudget);
+            scriptName, run);
         runawayReported_ = true;
     }
 }

@@ -43,6 +43,13 @@ public:
     // (a few hundred), low enough that a script looping without a yield costs a few
     // milliseconds a frame instead of freezing the program.
     static constexpr std::int32_t kStatementBudget = 100000;
+    // A script that has run this many statements in one update without a yield also stops
+    // once they have taken kRunawayMilliseconds, and so do its following updates from their
+    // first statement until it yields: statements that load maps or pictures cost far more
+    // than arithmetic, and a loop of them would take seconds a frame within the budget. Valid
+    // scripts never get this far, so their frames do not depend on the clock.
+    static constexpr std::int32_t kStatementsBeforeTimeLimit = 1000;
+    static constexpr std::uint32_t kRunawayMilliseconds = 8;
 
     cScenarioPlayer();
     ~cScenarioPlayer();
@@ -156,4 +163,5 @@ private:
     int EndOfCode();
 
     bool runawayReported_ = false;
+    bool runningAway_ = false; // the last update ended without a yield
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -195,11 +196,20 @@ TEST_F(SlotProcessTest, ASavedRecordIsReadBackByASecondProcessFieldByField)
         EXPECT_EQ(read[row.name], Hex(row.bytes(saved))) << row.name;
 }
 
-TEST_F(SlotProcessTest, ASaveKilledAtAnyInstantLeavesTheOldSlotOrTheNewOneWhole)
+// Slots 6, 8 and 50 hold files of their own beside the one saved; after every kill each slot
+// holds what it held (the saved one its old or its new file), and the next save replaces the
+// temporary file a kill left behind.
+TEST_F(SlotProcessTest, ASaveKilledAtAnyInstantLeavesEverySlotWhole)
 {
     const SlotFileBytes oldBytes = EncodeSlotFile(OldFile());
     const SlotFileBytes newBytes = EncodeSlotFile(NewFile());
     ASSERT_TRUE(WriteSlotFile(kSlot, OldFile()));
+    for (int other : { 6, 8, 50 }) {
+        SaveSlotFile file = DistinctSlotFile();
+        file.status.gold = other;
+        ASSERT_TRUE(WriteSlotFile(other, file));
+    }
+    const std::vector<Bytes> before = EverySlotFile();
     const std::uint32_t seed = 20240611;
     plat::CrtSrand(seed);
     int seen[2] = { 0, 0 };
@@ -211,15 +221,21 @@ TEST_F(SlotProcessTest, ASaveKilledAtAnyInstantLeavesTheOldSlotOrTheNewOneWhole)
         // Somewhere in the next few milliseconds of saving, at an instant of its own.
         usleep(static_cast<useconds_t>(plat::CrtRand() % 4000));
         saver.Kill();
-        const Bytes slot = testsupport::readFile(dir / "save/SAV007.DAT");
+        std::vector<Bytes> slots = EverySlotFile();
+        const Bytes slot = slots[kSlot - 1];
         ASSERT_EQ(slot.size(), kSlotFileBytes) << "round " << round << ", seed " << seed;
         const bool isOld = std::equal(slot.begin(), slot.end(), oldBytes.begin());
         const bool isNew = std::equal(slot.begin(), slot.end(), newBytes.begin());
         ASSERT_TRUE(isOld || isNew) << "a mixed slot in round " << round << ", seed " << seed;
         ++seen[isNew ? 1 : 0];
+        slots[kSlot - 1] = before[kSlot - 1];
+        ASSERT_TRUE(slots == before) << "another slot changed in round " << round << ", seed " << seed;
     }
     EXPECT_GT(seen[0], 0) << "the kills never came between two saves of the old file";
     EXPECT_GT(seen[1], 0) << "no save of the new file was ever complete";
+    ASSERT_TRUE(WriteSlotFile(kSlot, NewFile()));
+    EXPECT_EQ(testsupport::readFile(dir / "save/SAV007.DAT"), Bytes(newBytes.begin(), newBytes.end()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save/SAV007.DAT.tmp"));
 }
 
 } // namespace

@@ -6,13 +6,15 @@
 
 namespace graphicstest {
 
-// A millisecond clock that only moves when told; installed for its lifetime.
+// A millisecond clock that only moves when told (or by `stepPerReading` at every reading);
+// installed for its lifetime.
 class FakeClock {
 public:
-    explicit FakeClock(uint32_t start)
+    explicit FakeClock(uint32_t start, uint32_t stepPerReading = 0)
         : now_(start)
+        , step_(stepPerReading)
     {
-        plat::SetClockSource({ [this] { return now_; }, [this](uint32_t ms) { now_ += ms; } });
+        plat::SetClockSource({ [this] { return now_ += step_; }, [this](uint32_t ms) { now_ += ms; } });
     }
     ~FakeClock() { plat::ResetClockSource(); }
     FakeClock(const FakeClock&) = delete;
@@ -23,6 +25,7 @@ public:
 
 private:
     uint32_t now_;
+    uint32_t step_;
 };
 
 } // namespace graphicstest

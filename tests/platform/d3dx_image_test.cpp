@@ -1,3 +1,4 @@
+#include "bmp_fixture.h"
 #include "platform/d3dx/image_decode.h"
 
 #include <cstdint>
@@ -23,6 +24,85 @@ std::vector<unsigned char> Encode(int w, int h, int comp, const std::vector<unsi
     else
         stbi_write_png_to_func(sink, &out, w, h, comp, px.data(), w * comp);
     return out;
+}
+
+// Bits of a deflate stream, first bit in the lowest bit of each byte.
+class DeflateBits {
+public:
+    // A value of `count` bits, lowest bit first (block headers, extra bits).
+    void Value(uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Bit((value >> i) & 1);
+    }
+    // A Huffman code of `count` bits, highest bit first.
+    void Code(uint32_t code, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    std::vector<unsigned char> bytes;
+
+private:
+    void Bit(uint32_t bit)
+    {
+        if (used_ % 8 == 0)
+            bytes.push_back(0);
+        bytes.back() |= static_cast<unsigned char>(bit << (used_++ % 8));
+    }
+    int used_ = 0;
+};
+
+void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
+{
+    auto put32 = [&](uint32_t v) {
+        for (int shift : { 24, 16, 8, 0 })
+            png.push_back(static_cast<unsigned char>(v >> shift));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = start; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    put32(~crc);
+}
+
+// A 4 x 1 grey PNG whose one row is the filter byte 0 and the grey 0x41, then a copy of
+// three bytes from distance code 30, which deflate reserves (the decoder takes it as a copy
+// from distance 0: the three bytes are never written).
+std::vector<unsigned char> PngWithReservedDistance()
+{
+    DeflateBits bits;
+    bits.Value(1, 1); // the last block
+    bits.Value(1, 2); // fixed Huffman codes
+    bits.Code(0x30 + 0x00, 8); // literal 0
+    bits.Code(0x30 + 0x41, 8); // literal 0x41
+    bits.Code(1, 7); // length code 257: three bytes
+    bits.Code(30, 5); // distance code 30
+    bits.Code(0, 7); // end of block
+    std::vector<unsigned char> zlib = { 0x78, 0x01 };
+    zlib.insert(zlib.end(), bits.bytes.begin(), bits.bytes.end());
+    zlib.insert(zlib.end(), { 0, 0, 0, 0 }); // the checksum, which the decoder does not check
+    std::vector<unsigned char> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    PutChunk(png, "IHDR", { 0, 0, 0, 4, 0, 0, 0, 1, 8, 0, 0, 0, 0 });
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// The bytes a damaged file leaves unwritten read as 0, never as what the decoder's memory held
+// (the address sanitizer fills new memory with 0xBE, which shows there otherwise).
+TEST(D3dxImage, BytesADamagedPngLeavesUnwrittenReadAsZeros)
+{
+    const std::vector<unsigned char> file = PngWithReservedDistance();
+    dx::Image img;
+    ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
+    EXPECT_EQ(img.pixels, (std::vector<uint32_t> { 0xFF414141u, 0xFF000000u, 0xFF000000u, 0xFF000000u }));
 }
 
 TEST(D3dxImage, PngKeepsSizeAlphaAndTopRow)
@@ -234,6 +314,68 @@ TEST(D3dxImage, StoredPngsReadAsStbImageReadsThem)
     EXPECT_FALSE(dx::DecodeImage(file.data(), file.size(), &img));
     file = std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2);
     EXPECT_FALSE(dx::DecodeImage(file.data(), file.size(), &img));
+}
+
+// Fills the stack below the caller with a pattern, so that a table a decoder leaves unset shows
+// it rather than zeros.
+[[gnu::noinline]] void DirtyStack()
+{
+    volatile unsigned char junk[64 * 1024];
+    for (auto& b : junk)
+        b = 0xA5;
+}
+
+// stb_image sets only the palette entries it reads: pixels indexing past them read black, not
+// what the stack held, and every entry of an old core header's file is read (stb_image alone
+// takes four fewer, and none of a palette of four or fewer).
+TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
+{
+    using bmpfixture::PaletteBmp;
+    constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0;
+    std::vector<uint32_t> sixteen(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        sixteen[i] = i * 0x0F0F0F;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        std::vector<uint32_t> rgb;
+    } cases[] = {
+        { "8 bits, 2 entries", PaletteBmp(8, false, { kRed, kGreen }, { 0, 1, 200, 2 }),
+            { kRed, kGreen, kBlack, kBlack } },
+        { "4 bits, 3 entries", PaletteBmp(4, false, { kRed, kGreen, kBlue }, { 2, 15, 0 }),
+            { kBlue, kBlack, kRed } },
+        { "1 bit, 1 entry", PaletteBmp(1, false, { kGreen }, { 0, 1, 0 }), { kGreen, kBlack, kGreen } },
+        { "4 bits, full", PaletteBmp(4, false, sixteen, { 15, 1 }), { sixteen[15], sixteen[1] } },
+        { "core, 8 bits, 2 entries", PaletteBmp(8, true, { kRed, kGreen }, { 1, 0, 9 }),
+            { kGreen, kRed, kBlack } },
+        { "core, 4 bits, full", PaletteBmp(4, true, sixteen, { 15, 12, 3 }),
+            { sixteen[15], sixteen[12], sixteen[3] } },
+    };
+    for (const auto& c : cases) {
+        DirtyStack();
+        dx::Image img;
+        std::string error;
+        ASSERT_TRUE(dx::DecodeImage(c.bmp.data(), c.bmp.size(), &img, &error)) << c.what << ": " << error;
+        ASSERT_EQ(img.pixels.size(), c.rgb.size()) << c.what;
+        for (size_t i = 0; i < c.rgb.size(); ++i)
+            EXPECT_EQ(img.pixels[i], 0xFF000000u | c.rgb[i]) << c.what << ", pixel " << i;
+    }
+}
+
+// A palette BMP whose pixels start where its palette would (or inside the header) has none.
+TEST(D3dxImage, BmpsWithoutTheirPaletteAreRefused)
+{
+    for (uint32_t pixelsAt : { 54u, 50u }) {
+        std::vector<unsigned char> bmp = bmpfixture::PaletteBmp(8, false, { 0xFF0000 }, { 0, 0 });
+        for (int i = 0; i < 4; ++i)
+            bmp[10 + i] = static_cast<unsigned char>(pixelsAt >> (8 * i));
+        dx::Image img;
+        std::string error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(dx::ReadImageSize(bmp.data(), bmp.size(), &w, &h, &error)) << pixelsAt;
+        EXPECT_FALSE(dx::DecodeImage(bmp.data(), bmp.size(), &img, &error)) << pixelsAt;
+        EXPECT_EQ(error, "BMP palette missing");
+    }
 }
 
 TEST(D3dxImage, CorruptDataFailsWithReason)

@@ -230,6 +230,37 @@ TEST_F(GlDevice, TextureRowZeroSamplesAtTopAndMissingTexturePassesDiffuse)
     t->Release();
 }
 
+// GL keeps a drawn texture's pixels and the device frees its CPU copy; a later lock reads them
+// back, so that a texture written in parts (a glyph atlas) keeps what it had.
+TEST_F(GlDevice, ADrawnTextureDropsItsCopyAndALockReadsItBack)
+{
+    Texture* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
+    LockedRect r;
+    ASSERT_EQ(t->LockRect(0, &r, 0), kOk);
+    static_cast<uint32_t*>(r.bits)[0] = 0xFFFF0000;
+    static_cast<uint32_t*>(r.bits)[1] = 0xFF00FF00;
+    t->UnlockRect(0);
+    EXPECT_TRUE(t->holdsPixels());
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    Rect(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_FALSE(t->holdsPixels());
+    EXPECT_TRUE(t->pixels().empty());
+
+    ASSERT_EQ(t->LockRect(0, &r, 0), kOk);
+    EXPECT_EQ(static_cast<uint32_t*>(r.bits)[0], 0xFFFF0000u);
+    EXPECT_EQ(static_cast<uint32_t*>(r.bits)[1], 0xFF00FF00u);
+    static_cast<uint32_t*>(r.bits)[1] = 0xFF0000FF;
+    t->UnlockRect(0);
+    Rect(0, 0, 8, 8, 0xFFFFFFFF);
+    auto px = BackBuffer();
+    EXPECT_EQ(px[kW * 4 + 1], 0xFFFF0000u);
+    EXPECT_EQ(px[kW * 4 + 6], 0xFF0000FFu);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 // A point sprite's texture starts at its top-left as the sprite stands in the target, on the
 // back buffer and in a render-target texture alike (both keep their top row first).
 TEST_F(GlDevice, PointSpritesStartTheirTextureAtTheTopLeftInEveryTarget)

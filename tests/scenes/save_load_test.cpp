@@ -2,13 +2,16 @@
 #include "scenes/save_load.h"
 #include "screen_fixture.h"
 #include "slot_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "ui/system_message.h"
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -220,24 +223,57 @@ TEST_F(SaveLoadTest, OverwritingAsksFirstAndNoLeavesTheSlotAsItWas)
     EXPECT_EQ(now[4388] | now[4389] << 8, 31337 & 0xFFFF) << "the record's gold";
 }
 
-TEST_F(SaveLoadTest, ASaveThatFailsIsRefusedAndTheSlotKeepsItsFileAndCaption)
+// Ways a save fails: something stands where the temporary file goes, or the disk is full (a
+// write that the file size limit stops as a full disk would).
+struct FailingSave {
+    const char* name;
+    bool fullDisk;
+    const char* said; // on stderr
+};
+
+void PrintTo(const FailingSave& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SaveLoadFailedSaveTest : public SaveLoadTest, public testing::WithParamInterface<FailingSave> { };
+
+TEST_P(SaveLoadFailedSaveTest, IsRefusedAndEverySlotKeepsItsFileAndCaption)
 {
     WriteSlot(1, 8);
-    const slottest::Bytes old = Stored(1);
-    fs::create_directory("save/SAV001.DAT.tmp"); // the temporary file cannot be made
+    WriteSlot(2, 9);
+    WriteSlot(3, 7);
+    const std::vector<slottest::Bytes> before = slottest::EverySlotFile();
+    if (!GetParam().fullDisk)
+        fs::create_directory("save/SAV002.DAT.tmp");
     Open(cSaveLoad::kSaveMode);
-    const std::string caption = screen->slotCaptions[0];
+    ASSERT_EQ(screen->row, 1) << "on the newest slot, 2";
+    const std::string caption = screen->slotCaptions[1];
     testing::internal::CaptureStderr();
-    Confirm(true);
-    Frame();
+    {
+        std::unique_ptr<testsupport::FileSizeLimit> fullDisk;
+        if (GetParam().fullDisk)
+            fullDisk = std::make_unique<testsupport::FileSizeLimit>(kSlotFileBytes / 2);
+        Confirm(true);
+        Frame();
+    }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(screen->state, 1);
+    EXPECT_EQ(screen->state, 1) << "the screen stays open";
     EXPECT_EQ(SeCount(kRefusalSe), 1);
-    EXPECT_NE(said.find("not saved"), std::string::npos) << said;
-    EXPECT_EQ(Stored(1), old);
-    EXPECT_EQ(screen->slotCaptions[0], caption);
-    EXPECT_EQ(Text(screen->captions[0]), caption);
+    EXPECT_NE(said.find(std::string("save/SAV002.DAT: not saved, ") + GetParam().said), std::string::npos)
+        << said;
+    EXPECT_EQ(slottest::EverySlotFile(), before);
+    EXPECT_EQ(fs::is_directory("save/SAV002.DAT.tmp"), !GetParam().fullDisk) << "no temporary file is left";
+    EXPECT_FALSE(fs::is_regular_file("save/SAV002.DAT.tmp"));
+    EXPECT_EQ(screen->slotCaptions[1], caption);
+    EXPECT_EQ(Text(screen->captions[1]), caption);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveLoadFailedSaveTest,
+    testing::Values(
+        FailingSave { "AFolderWhereTheTemporaryFileGoes", false, "the temporary file cannot be made" },
+        FailingSave { "AFullDisk", true, "the temporary file cannot be written: File too large" }),
+    [](const testing::TestParamInfo<FailingSave>& info) { return info.param.name; });
 
 TEST_F(SaveLoadTest, AnEmptySlotCannotBeLoaded)
 {

@@ -2,6 +2,7 @@
 #include "scenes/save_load.h"
 #include "scenes/slot_file.h"
 #include "slot_fixture.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 #include "world/progress_record.h"
 
@@ -233,6 +234,42 @@ TEST_F(SlotFileTest, AFailedSaveKeepsTheOldFile)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("save/SAV009.DAT: not saved"), std::string::npos) << said;
     EXPECT_EQ(Stored(9), old);
+}
+
+// A full disk: "save/" is a memory file system of 64 KiB (in a child process) that holds four
+// slots and a filler taking the rest of its room. Saves over a slot and into an empty one are
+// refused; every slot keeps its file byte for byte or stays without one, and no temporary file
+// is left. The child's exit code says what failed.
+int SaveOnAFullDisk()
+{
+    for (int slot : { 1, 2, 25, 50 }) {
+        SaveSlotFile file = DistinctSlotFile();
+        file.status.gold = slot;
+        if (!WriteSlotFile(slot, file))
+            return 1;
+    }
+    const std::vector<Bytes> before = EverySlotFile();
+    if (!testsupport::FillDisk("save/filler"))
+        return 2;
+    for (int slot : { 2, 3 }) {
+        if (WriteSlotFile(slot, SaveSlotFile {}))
+            return 3;
+        if (EverySlotFile() != before)
+            return 4;
+        if (fs::exists(SlotFilePath(slot) + ".tmp"))
+            return 5;
+    }
+    return 0;
+}
+
+TEST_F(SlotFileTest, AFullDiskRefusesTheSaveAndLeavesEverySlotWhole)
+{
+    fs::create_directory(dir / "save");
+    const int code = testsupport::RunOnSmallFileSystem((dir / "save").string(), 64 * 1024, SaveOnAFullDisk);
+    if (code == testsupport::kCannotMount)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(code, 0) << "1 a first save failed, 2 the disk did not fill, 3 a save on the full disk "
+                          "succeeded, 4 a slot changed, 5 a temporary file was left";
 }
 
 TEST_F(SlotFileTest, AFileWhereTheSaveFolderShouldBeRefusesTheSave)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "scenes/slot_file.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +238,17 @@ inline std::string Hex(const Bytes& bytes)
         out += digits[b & 15];
     }
     return out;
+}
+
+// Every slot's file in the working folder, slot 1 first; empty for a slot without one.
+inline std::vector<Bytes> EverySlotFile()
+{
+    std::vector<Bytes> slots;
+    for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
+        const std::string path = SlotFilePath(slot);
+        slots.push_back(std::filesystem::exists(path) ? testsupport::readFile(path) : Bytes {});
+    }
+    return slots;
 }
 
 } // namespace slottest

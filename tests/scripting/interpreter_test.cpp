@@ -1,5 +1,6 @@
 // The interpreter: operand encodings, If and Assign, unknown opcodes, the end of the code, jumps
 // that leave the code, and the statement budget of a frame.
+#include "graphics/fake_clock.h"
 #include "script_fixture.h"
 
 #include <limits>
@@ -265,6 +266,7 @@ TEST_F(InterpreterTest, AJumpIntoAStatementResynchronisesToTheNextMarker)
 
 TEST_F(InterpreterTest, AScriptThatNeverYieldsRunsItsBudgetAFrameAndTheProgramGoesOn)
 {
+    const graphicstest::FakeClock still(1000); // the count alone ends the frame
     cScenarioPlayer* player = RunFirstFrame(u8"loop:\n    Assign %0 += 1\n    Goto loop");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->variables[0], cScenarioPlayer::kStatementBudget / 2);
@@ -275,6 +277,48 @@ TEST_F(InterpreterTest, AScriptThatNeverYieldsRunsItsBudgetAFrameAndTheProgramGo
     Run("t", 1);
     Frame();
     EXPECT_EQ(Player(1), nullptr);
+}
+
+// Statements that take long (maps and pictures loaded) would make a frame of the budget last
+// seconds: past kStatementsBeforeTimeLimit statements, the frame also ends once they have taken
+// kRunawayMilliseconds, and so do the next frames from their first statement until the script
+// yields. Here the clock moves a millisecond at every reading; %0 counts the loop's rounds of
+// three statements, and %1 = 1 sends the script to a yield.
+TEST_F(InterpreterTest, ARunawayScriptAlsoStopsAfterItsTimeOnceItHasRunAThousandStatements)
+{
+    const graphicstest::FakeClock ticking(5000, 1);
+    testing::internal::CaptureStderr();
+    cScenarioPlayer* player = RunFirstFrame(u8R"(loop:
+    Assign %0 += 1
+    If %1 == 0 else pause
+    Goto loop
+pause:
+    Assign %1 = 0
+    Wait 1
+    Goto loop)");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(player, nullptr);
+    // 1007 statements: the 1000th reads 1 ms after the start, the 1007th 8 ms.
+    constexpr int kRun
+        = cScenarioPlayer::kStatementsBeforeTimeLimit + cScenarioPlayer::kRunawayMilliseconds - 1;
+    EXPECT_EQ(player->variables[0], (kRun + 2) / 3);
+    EXPECT_NE(said.find("script t: " + std::to_string(kRun) + " statements without a yield in one frame"),
+        std::string::npos)
+        << said;
+    auto roundsOfAFrame = [&] {
+        const std::int32_t before = player->variables[0];
+        Frame();
+        return player->variables[0] - before;
+    };
+    const int stillRunningAway = roundsOfAFrame();
+    EXPECT_GE(stillRunningAway, 2) << "8 statements";
+    EXPECT_LE(stillRunningAway, 3) << "8 statements";
+    player->variables[1] = 1;
+    Frame(); // to the yield
+    Frame(); // the wait
+    EXPECT_EQ(player->variables[1], 0);
+    EXPECT_GE(roundsOfAFrame(), cScenarioPlayer::kStatementsBeforeTimeLimit / 3)
+        << "after a yield, the count comes first again";
 }
 
 } // namespace

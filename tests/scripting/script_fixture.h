@@ -96,6 +96,9 @@ private:
 // scene could do. (The commands of the field run on the field scene itself.)
 class TestOwner : public cScriptOwner {
 public:
+    // The players go before the log that their open screens write into when deleted.
+    ~TestOwner() override { DestroyScenarioPlayers(scripts); }
+
     void DisableFieldCameraFollow() override { Log("DisableFieldCameraFollow"); }
     std::unique_ptr<cScriptScreen> CreateSaveScreen() override
     {

@@ -258,7 +258,11 @@ private:
                 if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
                     kinds.push_back(kind);
             }
-        for (const auto& [height, room] : kinds)
+        // Named copies rather than a structured binding: clang 14 (the fuzz build) cannot
+        // capture a binding in a lambda.
+        for (const std::pair<float, bool>& kind : kinds) {
+            const float height = kind.first;
+            const bool room = kind.second;
             Rectangles(
                 [&](int i, int k) {
                     const Tile& t = At(i, k);
@@ -267,6 +271,7 @@ private:
                 [&](int i0, int k0, int i1, int k1) {
                     kit_.Floor(room ? roomFloor : passageFloor, X(i0), Z(k0), X(i1), Z(k1), height);
                 });
+        }
     }
 
     // Along every tile edge between a floor and rock, a wall facing the floor up to the top of

@@ -117,8 +117,10 @@ void WriteSkin(const Rig& rig, const RigMesh& mesh, std::string* out)
         dx::Vec3 p = BonePosition(rig, bone);
         *out += "  SkinWeights {\n    \"" + rig.bones[bone].name + "\";\n    "
             + std::to_string(weights.size()) + ";\n";
-        WriteList(out, weights.size(), [&](size_t i) { return std::to_string(weights[i].first); });
-        WriteList(out, weights.size(), [&](size_t i) { return Num(weights[i].second); });
+        // Captured through a reference: clang 14 (the fuzz build) cannot capture a binding.
+        const auto& list = weights;
+        WriteList(out, list.size(), [&](size_t i) { return std::to_string(list[i].first); });
+        WriteList(out, list.size(), [&](size_t i) { return Num(list[i].second); });
         *out += "    " + MatrixText(dx::MatrixTranslation(-p.x, -p.y, -p.z)) + "\n  }\n";
     }
 }

@@ -15,8 +15,9 @@ struct Image {
     std::vector<uint32_t> pixels;
 };
 
-// Decodes a PNG or an uncompressed 24- or 32-bit BMP of at most 4096 pixels a side. Images
-// without alpha read as opaque.
+// Decodes a PNG or an uncompressed BMP (1, 4, 8, 16, 24 or 32 bits a pixel) of at most 4096
+// pixels a side. Images without alpha read as opaque; a BMP's pixels that index past its
+// palette read black.
 // On failure returns false and puts a short reason into *error (when given).
 bool DecodeImage(const void* data, size_t size, Image* out, std::string* error = nullptr);
 // The two steps of DecodeImage, for a caller that has its own storage: the image's size as

@@ -24,6 +24,8 @@ public:
     virtual bool Configure(const PresentParams& params, std::string* error) = 0;
     virtual void CreateTexture(Texture& texture) = 0;
     virtual void UploadTexture(Texture& texture) = 0;
+    // Fills the CPU copy of a texture whose copy the backend dropped, from its own pixels.
+    virtual void FetchTexture(Texture& texture) = 0;
     virtual void UploadBuffer(Buffer& buffer) = 0;
     virtual bool CompileProgram(Program& program, std::string* error) = 0;
     virtual void Destroy(ObjectKind kind, uint32_t backendId) = 0;

@@ -203,9 +203,6 @@ void GlBackend::SpecifyColour(uint32_t width, uint32_t height, const void* pixel
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* error)
 {
-    // Mesa may run GL calls on a thread of its own, which takes most of the driver's work
-    // off the game's thread; an explicit setting in the environment wins.
-    setenv("mesa_glthread", "true", 0);
     SetRasteriserThreads();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -393,6 +390,14 @@ void GlBackend::SendPixels(Texture& texture)
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
             GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    // GL holds the pixels now; a later lock fetches them back.
+    texture.DropPixels();
+}
+
+void GlBackend::FetchTexture(Texture& texture)
+{
+    cache_.BindTexture(0, texture.backendId);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixelStore().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)

@@ -34,6 +34,7 @@ public:
     bool Configure(const PresentParams& params, std::string* error) override;
     void CreateTexture(Texture& texture) override;
     void UploadTexture(Texture& texture) override;
+    void FetchTexture(Texture& texture) override;
     void UploadBuffer(Buffer& buffer) override;
     bool CompileProgram(Program& program, std::string* error) override;
     void Destroy(ObjectKind kind, uint32_t backendId) override;

@@ -56,6 +56,8 @@ public:
     bool Configure(const PresentParams& params, std::string* error) override;
     void CreateTexture(Texture& texture) override { }
     void UploadTexture(Texture& texture) override { ++uploads; }
+    // Tests read every texture's CPU copy: it is never dropped.
+    void FetchTexture(Texture& texture) override { }
     void UploadBuffer(Buffer& buffer) override { ++uploads; }
     bool CompileProgram(Program& program, std::string* error) override;
     void Destroy(ObjectKind kind, uint32_t backendId) override { }

@@ -116,10 +116,22 @@ Result Texture::LockRect(uint32_t level, LockedRect* out, uint32_t flags)
 {
     if (level != 0 || !out || locked_ || isRenderTarget())
         return kInvalidCall;
+    if (!holdsPixels_) {
+        pixels_ = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc_.width) * desc_.height);
+        holdsPixels_ = true;
+        if (!(flags & kLockDiscard) && device())
+            device()->backend().FetchTexture(*this);
+    }
     locked_ = true;
     out->pitch = static_cast<int>(desc_.width * 4);
     out->bits = pixels_.data();
     return kOk;
+}
+
+void Texture::DropPixels()
+{
+    std::vector<uint32_t>().swap(pixels_);
+    holdsPixels_ = false;
 }
 
 Result Texture::UnlockRect(uint32_t level)

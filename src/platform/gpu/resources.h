@@ -66,7 +66,9 @@ private:
     bool locked_ = false;
 };
 
-// A one-level A8R8G8B8 texture with a CPU copy of its pixels (row 0 at the top).
+// A one-level A8R8G8B8 texture with a CPU copy of its pixels (row 0 at the top). A backend
+// that keeps the pixels itself may drop the copy once it has them; a lock then fetches them
+// back.
 class Texture : public DeviceObject {
 public:
     Result GetLevelDesc(uint32_t level, SurfaceDesc* out) const;
@@ -81,6 +83,9 @@ public:
     const std::vector<uint32_t>& pixels() const { return pixels_; }
     // For backends that write the CPU copy (read-back, copies).
     std::vector<uint32_t>& pixelStore() { return pixels_; }
+    // For backends that hold the pixels: frees the CPU copy until the next lock.
+    void DropPixels();
+    bool holdsPixels() const { return holdsPixels_; }
     bool isRenderTarget() const { return (desc_.usage & kUsageRenderTarget) != 0; }
 
 private:
@@ -92,6 +97,7 @@ private:
     std::vector<uint32_t> pixels_;
     Surface* surface_ = nullptr;
     bool locked_ = false;
+    bool holdsPixels_ = true;
 };
 
 // Vertex or index data with a CPU copy; Unlock hands the bytes to the backend.

@@ -37,7 +37,7 @@ void* AllocateLarge(size_t bytes)
         block = static_cast<unsigned char*>(m);
         AdviseHugePages(block, mapped);
     } else {
-        block = static_cast<unsigned char*>(std::malloc(total));
+        block = static_cast<unsigned char*>(std::calloc(1, total));
         if (!block)
             return nullptr;
     }

@@ -1,0 +1,2 @@
+technique T
+pass 0 a b

@@ -1,0 +1,2 @@
+vertex v
+void main() { }
