@@ -1,10 +1,12 @@
 # Moving point sprites. Each point starts at its position with its velocity and falls with
 # g_accel; its life is v1 seconds and it is born v2 seconds late (v2 <= 0 delays it). With
 # g_loop the life repeats. A point fades out over its life and is added onto the target.
+# g_pointScale scales the point sizes (a half-size target draws them at half).
 param float4x4 g_wvp
 param float g_time = 0
 param bool g_loop = true
 param float3 g_accel = 0 -9.8 0
+param float g_pointScale = 1
 param texture g_texture
 sampler s_texture g_texture filter=linear address=clamp
 
@@ -27,7 +29,7 @@ void main()
         alive = alive && t <= life;
     vec3 p = in_position + in_velocity * t + 0.5 * g_accel * t * t;
     gl_Position = alive ? g_wvp * vec4(p, 1.0) : vec4(2.0, 2.0, 2.0, 1.0);
-    gl_PointSize = alive ? in_size : 0.0;
+    gl_PointSize = alive ? in_size * g_pointScale : 0.0;
     v_color = vec4(in_color.rgb, 1.0 - t / life);
 }
 end

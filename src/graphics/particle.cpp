@@ -2,11 +2,16 @@
 
 #include "graphics/camera.h"
 #include "graphics/effect_pass.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/half_resolution_pass.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
 #include "graphics/shader_effect.h"
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +27,12 @@ float Spread(float base, float range)
 {
     return static_cast<float>(base + Draw01() * range);
 }
+
+// How far into a life counts as at its start or end, where the effect's rounding may put a
+// point at either end of its path.
+constexpr float kLifeEdge = 1e-3f;
+// A clip-space w at or under which the rasteriser clips a point away.
+constexpr float kNearestW = 1e-6f;
 
 } // namespace
 
@@ -57,6 +68,10 @@ bool cParticle::Create(gpu::Device* createDevice)
     void* data = nullptr;
     if (vertexBuffer && !gpu::Failed(vertexBuffer->Lock(0, 0, &data, 0))) {
         Fill(static_cast<ParticleVertex*>(data));
+        if (halfResolution) {
+            const auto* filled = static_cast<const ParticleVertex*>(data);
+            records.assign(filled, filled + count);
+        }
         vertexBuffer->Unlock();
     }
     effect = GetShaderEffects().Get(kParticleEffect);
@@ -101,20 +116,88 @@ void cParticle::Draw()
         DrawPoints(device);
 }
 
+// The particles' path as "effect/psprite2.fx" takes it: t = g_time + delay, wrapped into
+// the life with g_loop, else alive from 0 to the life; position + velocity t + g_accel t t / 2.
+void cParticle::Cover(const dx::Matrix& wvp, float seconds, cScreenCover* cover) const
+{
+    const float half[2]
+        = { 0.5f * static_cast<float>(cover->width()), 0.5f * static_cast<float>(cover->height()) };
+    const auto mark = [&](const ParticleVertex& v, float t) {
+        const dx::Vec4 p { v.position[0] + v.velocity[0] * t + 0.5f * acceleration.x * t * t,
+            v.position[1] + v.velocity[1] * t + 0.5f * acceleration.y * t * t,
+            v.position[2] + v.velocity[2] * t + 0.5f * acceleration.z * t * t, 1.0f };
+        const dx::Vec4 clip = dx::Vec4Transform(p, wvp);
+        if (!(clip.w > kNearestW))
+            return;
+        const float x = (clip.x / clip.w + 1.0f) * half[0], y = (1.0f - clip.y / clip.w) * half[1];
+        // Half the point each way, and two pixels for the centre shift and the filter.
+        const float r = 0.5f * v.size + 2.0f;
+        cover->Mark(x - r, y - r, x + r, y + r);
+    };
+    for (const ParticleVertex& v : records) {
+        const float life = std::max(v.value1, 0.001f);
+        float t = seconds + v.value2;
+        if (loop) {
+            t = std::max(t, 0.0f);
+            t -= life * std::floor(t / life);
+        } else if (t < -kLifeEdge || t > life + kLifeEdge) {
+            continue;
+        }
+        t = std::clamp(t, 0.0f, life);
+        mark(v, t);
+        if (t < kLifeEdge || t > life - kLifeEdge) {
+            mark(v, 0.0f);
+            mark(v, life);
+        }
+    }
+}
+
+float cParticle::Seconds() const
+{
+    return static_cast<float>(static_cast<uint32_t>(plat::TimeGetTime() - creationTime) / 1000.0);
+}
+
 void cParticle::DrawPoints(gpu::Device* drawDevice)
 {
     if (!drawDevice || !vertexBuffer || !effect || !effect->effect)
         return;
-    drawDevice->SetVertexDeclaration(declaration);
-    drawDevice->SetStreamSource(0, vertexBuffer, 0, sizeof(ParticleVertex));
     const Camera& camera = GetCameras()[1];
     const dx::Matrix wvp = world * camera.view * camera.projection;
-    const float seconds
-        = static_cast<float>(static_cast<uint32_t>(plat::TimeGetTime() - creationTime) / 1000.0);
+    const float seconds = Seconds();
+    if (!halfResolution || !DrawAtHalfResolution(drawDevice, wvp, seconds))
+        DrawPointsSized(drawDevice, wvp, seconds, 1.0f);
+}
+
+// False, having drawn nothing, when the points must go straight onto the target.
+bool cParticle::DrawAtHalfResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds)
+{
+    uint32_t width = 0, height = 0;
+    if (records.size() != static_cast<size_t>(count)
+        || !cHalfResolutionPass::TargetSize(drawDevice, &width, &height))
+        return false;
+    cScreenCover cover(width, height);
+    Cover(wvp, seconds, &cover);
+    const std::vector<gpu::Rect> rects = cover.Rects();
+    if (rects.empty())
+        return true; // nothing on the screen
+    cHalfResolutionPass& pass = g_graphicsManager.halfResolutionPass;
+    if (!pass.Begin(drawDevice))
+        return false;
+    DrawPointsSized(drawDevice, wvp, seconds, 0.5f);
+    pass.End(rects);
+    return true;
+}
+
+void cParticle::DrawPointsSized(
+    gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds, float pointScale)
+{
+    drawDevice->SetVertexDeclaration(declaration);
+    drawDevice->SetStreamSource(0, vertexBuffer, 0, sizeof(ParticleVertex));
     const float accel[3] = { acceleration.x, acceleration.y, acceleration.z };
     const auto setParameters = [&](dx::Effect& fx) {
         fx.SetFloat("g_time", seconds);
         fx.SetBool("g_loop", loop != 0);
+        fx.SetFloat("g_pointScale", pointScale);
         fx.SetFloatArray(fx.GetParameterByName(nullptr, "g_accel"), accel, 3);
     };
     DrawThroughEffect(drawDevice, *effect, wvp, texture, 0, setParameters, [this, drawDevice] {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+class cScreenCover;
 struct ShaderEffect;
 
 // The start record of one particle: where it starts, its point size, velocity, the two
@@ -43,7 +45,12 @@ public:
     // camera distance. Called by the owner once a frame.
     void UpdateBillboardMatrix();
     void Draw() override;
+    // With halfResolution set, the points go through the graphics manager's half-size pass
+    // when the target allows it, else (and without it) straight onto the target.
     void DrawPoints(gpu::Device* drawDevice);
+    // Marks the pixels the points cover `seconds` after creation under `wvp` on the cover's
+    // target, moved as the effect moves them. Needs halfResolution set at Create.
+    void Cover(const dx::Matrix& wvp, float seconds, cScreenCover* cover) const;
 
     int32_t count = 1024;
     uint8_t loop = 1; // "g_loop"
@@ -68,7 +75,14 @@ public:
     gpu::VertexDeclaration* declaration = nullptr;
     gpu::Buffer* vertexBuffer = nullptr;
     dx::Vec4 colorFloat { 1, 1, 1, 1 }; // kept for the owner
+    // Soft sprites nothing in the 3D pass hides, drawn at half the target's resolution; set
+    // before Create, which then keeps the start records.
+    uint8_t halfResolution = 0;
+    std::vector<ParticleVertex> records;
 
 private:
     void Fill(ParticleVertex* vertices) const;
+    float Seconds() const;
+    bool DrawAtHalfResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds);
+    void DrawPointsSized(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds, float pointScale);
 };

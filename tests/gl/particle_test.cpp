@@ -1,5 +1,7 @@
 #include "../graphics/fake_clock.h"
 #include "gl_scene_fixture.h"
+#include "graphics/camera.h"
+#include "graphics/half_resolution_pass.h"
 #include "graphics/particle.h"
 
 namespace {
@@ -60,6 +62,58 @@ TEST_F(GlParticle, WithoutATextureNothingShows)
     Emit(p, 0, false);
     const auto px = Frame();
     EXPECT_TRUE(Near(At(px, 640, 360), 0xFF000000));
+}
+
+// The cover of the half-size pass holds every pixel the points light when drawn whole: a
+// spread of sizes and velocities under gravity, looping or living once, over their lives.
+TEST_F(GlParticle, TheCoverHoldsEveryPixelThePointsLight)
+{
+    graphicstest::FakeClock clock(1000);
+    for (uint8_t loop : { 1, 0 }) {
+        SCOPED_TRACE(int(loop));
+        cParticle p;
+        p.count = 300;
+        p.loop = loop;
+        p.sizeBase = 10;
+        p.sizeRange = 40;
+        p.velocityBase = { -60, 20, -60, 1 };
+        p.velocityRange = { 120, 60, 120, 1 };
+        p.value1Base = 1;
+        p.value1Range = 2;
+        p.value2Range = 1;
+        p.colorBase = { 1, 1, 1, 1 };
+        p.acceleration = { 0, -40, 0, 1 };
+        p.texture = &handles[0];
+        p.halfResolution = 1;
+        ASSERT_TRUE(p.Create(gm().device));
+        p.UpdateBillboardMatrix();
+        p.halfResolution = 0; // drawn whole, to be held by the cover
+        const Camera& camera = GetCameras()[1];
+        const dx::Matrix wvp = p.world * camera.view * camera.projection;
+        for (uint32_t ms : { 0u, 400u, 990u, 1000u, 1750u, 2600u }) {
+            SCOPED_TRACE(ms);
+            clock.Set(p.creationTime + ms);
+            const auto px = Frame();
+            cScreenCover cover(1280, 720);
+            p.Cover(wvp, ms / 1000.0f, &cover);
+            std::vector<bool> covered(px.size());
+            int cells = 0;
+            for (const gpu::Rect& r : cover.Rects()) {
+                cells += (r.right - r.left) * (r.bottom - r.top);
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        covered[size_t(y) * 1280 + x] = true;
+            }
+            int lit = 0, outside = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                if ((px[i] & 0xFFFFFF) != 0) {
+                    ++lit;
+                    outside += covered[i] ? 0 : 1;
+                }
+            EXPECT_EQ(outside, 0) << lit << " pixels lit";
+            EXPECT_LT(cells, 1280 * 720 / 3) << "the cover is the cloud's, not the screen's";
+        }
+    }
 }
 
 } // namespace

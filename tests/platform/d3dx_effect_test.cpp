@@ -205,7 +205,7 @@ TEST(EffectFiles, TheGamesEffectsLoad)
     } files[] = {
         { "basic.fx", { "g_wvp", "g_texture", "g_color", "g_add" }, 2 },
         { "psprite.fx", { "g_wvp", "g_texture", "g_color" }, 1 },
-        { "psprite2.fx", { "g_wvp", "g_texture", "g_time", "g_loop", "g_accel" }, 1 },
+        { "psprite2.fx", { "g_wvp", "g_texture", "g_time", "g_loop", "g_accel", "g_pointScale" }, 1 },
         { "mesh.fx", { "g_wvp", "g_texture", "g_color" }, 1 },
     };
     for (const auto& f : files) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/gpu/device.h"
+
+#include <cstdint>
+#include <vector>
+
+// The part of a target a composite must cover, in square cells of kCell pixels.
+class cScreenCover {
+public:
+    static constexpr int32_t kCell = 32;
+
+    cScreenCover(uint32_t width, uint32_t height);
+    // Marks the cells a rectangle of pixels touches (right and bottom excluded); the part
+    // outside the target is left out.
+    void Mark(float left, float top, float right, float bottom);
+    // The marked cells as rectangles of pixels, one a run of cells along a row, within the
+    // target.
+    std::vector<gpu::Rect> Rects() const;
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+private:
+    int32_t width_, height_, columns_, rows_;
+    std::vector<uint8_t> cells_;
+};
+
+// Draws additive work at half the width and height of the current target, a quarter of its
+// pixels, and adds the result onto the target magnified with bilinear filtering. Half-size
+// pixel j samples the picture at full-size pixel 2j, so the two line up exactly; the sum is
+// what drawing onto the target adds, smoothed over two pixels. Meant for soft, additive
+// sprites that nothing hides (the target's depth buffer is not used).
+class cHalfResolutionPass {
+public:
+    cHalfResolutionPass() = default;
+    ~cHalfResolutionPass();
+    cHalfResolutionPass(const cHalfResolutionPass&) = delete;
+    cHalfResolutionPass& operator=(const cHalfResolutionPass&) = delete;
+
+    // The size of the target the device draws into, when the pass can draw for it: the
+    // viewport covers it whole and both sides are even. False otherwise.
+    static bool TargetSize(gpu::Device* device, uint32_t* width, uint32_t* height);
+    // Saves the device's target, depth-stencil surface and viewport and draws from here into
+    // the half-size target, cleared to zero, with the depth test off. False, changing
+    // nothing, when TargetSize is false or the half-size target cannot be made.
+    bool Begin(gpu::Device* device);
+    // Back to the saved target; adds the half-size target onto it within `rects` (pixels of
+    // the saved target, right and bottom excluded), through "effect/basic.fx".
+    void End(const std::vector<gpu::Rect>& rects);
+    // Lets the half-size target go (device loss, shutdown); the next Begin makes it again.
+    void Release();
+
+private:
+    bool MakeTarget(uint32_t width, uint32_t height);
+    void Composite(const std::vector<gpu::Rect>& rects);
+    void RestoreTargets();
+
+    gpu::Device* device_ = nullptr; // between Begin and End
+    gpu::Device* targetDevice_ = nullptr; // the device the half-size target belongs to
+    gpu::Texture* texture_ = nullptr;
+    gpu::Surface* surface_ = nullptr;
+    uint32_t width_ = 0, height_ = 0; // of the full-size target
+    gpu::Surface* savedTarget_ = nullptr;
+    gpu::Surface* savedDepth_ = nullptr;
+    gpu::Viewport savedViewport_;
+    uint32_t savedZEnable_ = 0;
+};
