@@ -1,7 +1,7 @@
 # Moving point sprites. Each point starts at its position with its velocity and falls with
 # g_accel; its life is v1 seconds and it is born v2 seconds late (v2 <= 0 delays it). With
 # g_loop the life repeats. A point fades out over its life and is added onto the target.
-# g_pointScale scales the point sizes (a half-size target draws them at half).
+# g_pointScale scales the point sizes (a target of reduced resolution draws them smaller).
 param float4x4 g_wvp
 param float g_time = 0
 param bool g_loop = true

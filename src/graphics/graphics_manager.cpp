@@ -111,7 +111,7 @@ void cGraphicsManager::ReleaseDefaultPoolObjects()
         ReleaseSpriteBuffers(s);
     }
     ReleaseSavedTargets();
-    halfResolutionPass.Release();
+    reducedResolutionPass.Release();
     gpu::SafeRelease(vertexDeclaration);
 }
 
@@ -174,7 +174,7 @@ int cGraphicsManager::ChangeResolution(int w, int h, int isWindowed)
 int cGraphicsManager::Release()
 {
     ReleaseSavedTargets();
-    halfResolutionPass.Release();
+    reducedResolutionPass.Release();
     gpu::SafeRelease(device);
     gpu::SafeRelease(driver);
     gpu::SafeRelease(vertexDeclaration);

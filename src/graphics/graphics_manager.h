@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/half_resolution_pass.h"
+#include "graphics/reduced_resolution_pass.h"
 #include "graphics/sprite_slot.h"
 #include "platform/d3dx/effect.h"
 #include "platform/d3dx/font.h"
@@ -114,7 +114,7 @@ public:
     gpu::Viewport savedViewport;
     ShaderEffect* spriteEffect = nullptr;
     gpu::VertexDeclaration* vertexDeclaration = nullptr;
-    cHalfResolutionPass halfResolutionPass; // for soft particles
+    cReducedResolutionPass reducedResolutionPass; // for soft particles
 
 private:
     bool ValidTextureSlot(int slot) const { return slot >= 0 && slot < kTextureSlotCount; }

@@ -3,9 +3,9 @@
 #include "graphics/camera.h"
 #include "graphics/effect_pass.h"
 #include "graphics/graphics_manager.h"
-#include "graphics/half_resolution_pass.h"
 #include "graphics/matrix_helpers.h"
 #include "graphics/object_matrices.h"
+#include "graphics/reduced_resolution_pass.h"
 #include "graphics/shader_effect.h"
 #include "platform/os/clock.h"
 #include "platform/os/crt_random.h"
@@ -68,7 +68,7 @@ bool cParticle::Create(gpu::Device* createDevice)
     void* data = nullptr;
     if (vertexBuffer && !gpu::Failed(vertexBuffer->Lock(0, 0, &data, 0))) {
         Fill(static_cast<ParticleVertex*>(data));
-        if (halfResolution) {
+        if (reducedResolution) {
             const auto* filled = static_cast<const ParticleVertex*>(data);
             records.assign(filled, filled + count);
         }
@@ -130,8 +130,9 @@ void cParticle::Cover(const dx::Matrix& wvp, float seconds, cScreenCover* cover)
         if (!(clip.w > kNearestW))
             return;
         const float x = (clip.x / clip.w + 1.0f) * half[0], y = (1.0f - clip.y / clip.w) * half[1];
-        // Half the point each way, and two pixels for the centre shift and the filter.
-        const float r = 0.5f * v.size + 2.0f;
+        // Half the point each way, a small pixel for the magnifying filter and one for the
+        // centre shift.
+        const float r = 0.5f * v.size + static_cast<float>(cReducedResolutionPass::kScale) + 1.0f;
         cover->Mark(x - r, y - r, x + r, y + r);
     };
     for (const ParticleVertex& v : records) {
@@ -164,26 +165,26 @@ void cParticle::DrawPoints(gpu::Device* drawDevice)
     const Camera& camera = GetCameras()[1];
     const dx::Matrix wvp = world * camera.view * camera.projection;
     const float seconds = Seconds();
-    if (!halfResolution || !DrawAtHalfResolution(drawDevice, wvp, seconds))
+    if (!reducedResolution || !DrawAtReducedResolution(drawDevice, wvp, seconds))
         DrawPointsSized(drawDevice, wvp, seconds, 1.0f);
 }
 
 // False, having drawn nothing, when the points must go straight onto the target.
-bool cParticle::DrawAtHalfResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds)
+bool cParticle::DrawAtReducedResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds)
 {
     uint32_t width = 0, height = 0;
     if (records.size() != static_cast<size_t>(count)
-        || !cHalfResolutionPass::TargetSize(drawDevice, &width, &height))
+        || !cReducedResolutionPass::TargetSize(drawDevice, &width, &height))
         return false;
     cScreenCover cover(width, height);
     Cover(wvp, seconds, &cover);
     const std::vector<gpu::Rect> rects = cover.Rects();
     if (rects.empty())
         return true; // nothing on the screen
-    cHalfResolutionPass& pass = g_graphicsManager.halfResolutionPass;
+    cReducedResolutionPass& pass = g_graphicsManager.reducedResolutionPass;
     if (!pass.Begin(drawDevice))
         return false;
-    DrawPointsSized(drawDevice, wvp, seconds, 0.5f);
+    DrawPointsSized(drawDevice, wvp, seconds, 1.0f / cReducedResolutionPass::kScale);
     pass.End(rects);
     return true;
 }

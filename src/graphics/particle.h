@@ -45,11 +45,11 @@ public:
     // camera distance. Called by the owner once a frame.
     void UpdateBillboardMatrix();
     void Draw() override;
-    // With halfResolution set, the points go through the graphics manager's half-size pass
-    // when the target allows it, else (and without it) straight onto the target.
+    // With reducedResolution set, the points go through the graphics manager's reduced
+    // resolution pass when the target allows it, else (and without it) straight onto it.
     void DrawPoints(gpu::Device* drawDevice);
     // Marks the pixels the points cover `seconds` after creation under `wvp` on the cover's
-    // target, moved as the effect moves them. Needs halfResolution set at Create.
+    // target, moved as the effect moves them. Needs reducedResolution set at Create.
     void Cover(const dx::Matrix& wvp, float seconds, cScreenCover* cover) const;
 
     int32_t count = 1024;
@@ -75,14 +75,14 @@ public:
     gpu::VertexDeclaration* declaration = nullptr;
     gpu::Buffer* vertexBuffer = nullptr;
     dx::Vec4 colorFloat { 1, 1, 1, 1 }; // kept for the owner
-    // Soft sprites nothing in the 3D pass hides, drawn at half the target's resolution; set
+    // Soft sprites nothing in the 3D pass hides, drawn at a reduced resolution; set
     // before Create, which then keeps the start records.
-    uint8_t halfResolution = 0;
+    uint8_t reducedResolution = 0;
     std::vector<ParticleVertex> records;
 
 private:
     void Fill(ParticleVertex* vertices) const;
     float Seconds() const;
-    bool DrawAtHalfResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds);
+    bool DrawAtReducedResolution(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds);
     void DrawPointsSized(gpu::Device* drawDevice, const dx::Matrix& wvp, float seconds, float pointScale);
 };

@@ -165,7 +165,7 @@ void cTitleScene::SetupEmitters()
     smoke.colorBase = { 0.3f, 1.0f, 1.0f, smoke.colorBase.w };
     smoke.acceleration.y = 0.0f;
     smoke.position = { 0.0f, 50.0f, 50.0f, 1.0f };
-    smoke.halfResolution = 1; // soft, and nothing stands in front of it
+    smoke.reducedResolution = 1; // soft, and nothing stands in front of it
     smoke.Create(device);
     smoke.texture = smokeTexture;
 }

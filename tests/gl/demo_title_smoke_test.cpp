@@ -1,5 +1,5 @@
-// The demo's title on GL with the archive the build made: its smoke, drawn at half the
-// screen's resolution, shows what drawing it whole shows.
+// The demo's title on GL with the archive the build made: its smoke, drawn at a reduced
+// resolution, shows what drawing it whole shows.
 #include "../graphics/demo_data_fixture.h"
 #include "../graphics/fake_clock.h"
 #include "gl_task_fixture.h"
@@ -51,25 +51,26 @@ Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return d;
 }
 
-TEST_F(DemoTitleSmoke, AtHalfResolutionTheFrameLooksAsDrawnWhole)
+TEST_F(DemoTitleSmoke, AtReducedResolutionTheFrameLooksAsDrawnWhole)
 {
     graphicstest::FakeClock clock(5000);
     for (int f = 0; f < 40; ++f)
         Step();
-    ASSERT_EQ(Title()->smoke.halfResolution, 1);
+    ASSERT_EQ(Title()->smoke.reducedResolution, 1);
     for (uint32_t seconds : { 3000u, 2500u }) {
         SCOPED_TRACE(seconds);
         clock.Advance(seconds); // the cloud has formed
-        Title()->smoke.halfResolution = 0;
+        Title()->smoke.reducedResolution = 0;
         const auto whole = Frame();
-        Title()->smoke.halfResolution = 1;
-        const auto half = Frame();
-        const Difference d = Compare(whole, half);
-        // Measured: 90 % of the pixels alike, a few hundred 5 to 8 levels off, a mean of 0.07.
-        EXPECT_LE(d.largest, 10);
-        EXPECT_LE(d.over4, 1280 * 720 / 1000);
-        EXPECT_LT(d.mean, 0.15);
-        EXPECT_GT(d.mean, 0.0) << "the smoke was not drawn at half resolution";
+        Title()->smoke.reducedResolution = 1;
+        const auto reduced = Frame();
+        const Difference d = Compare(whole, reduced);
+        // Measured: 86 % of the pixels alike, 0.4 % more than 4 levels off, the worst 14 to 16
+        // levels (a soft cloud of 40 to 70 pixels drawn from a 64-texel image), a mean of 0.12.
+        EXPECT_LE(d.largest, 20);
+        EXPECT_LE(d.over4, 1280 * 720 / 200);
+        EXPECT_LT(d.mean, 0.2);
+        EXPECT_GT(d.mean, 0.0) << "the smoke was not drawn at a reduced resolution";
     }
 }
 

@@ -1,8 +1,8 @@
 #include "../graphics/fake_clock.h"
 #include "gl_scene_fixture.h"
 #include "graphics/camera.h"
-#include "graphics/half_resolution_pass.h"
 #include "graphics/particle.h"
+#include "graphics/reduced_resolution_pass.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(GlParticle, WithoutATextureNothingShows)
     EXPECT_TRUE(Near(At(px, 640, 360), 0xFF000000));
 }
 
-// The cover of the half-size pass holds every pixel the points light when drawn whole: a
+// The cover of the reduced resolution pass holds every pixel the points light when drawn whole: a
 // spread of sizes and velocities under gravity, looping or living once, over their lives.
 TEST_F(GlParticle, TheCoverHoldsEveryPixelThePointsLight)
 {
@@ -84,10 +84,10 @@ TEST_F(GlParticle, TheCoverHoldsEveryPixelThePointsLight)
         p.colorBase = { 1, 1, 1, 1 };
         p.acceleration = { 0, -40, 0, 1 };
         p.texture = &handles[0];
-        p.halfResolution = 1;
+        p.reducedResolution = 1;
         ASSERT_TRUE(p.Create(gm().device));
         p.UpdateBillboardMatrix();
-        p.halfResolution = 0; // drawn whole, to be held by the cover
+        p.reducedResolution = 0; // drawn whole, to be held by the cover
         const Camera& camera = GetCameras()[1];
         const dx::Matrix wvp = p.world * camera.view * camera.projection;
         for (uint32_t ms : { 0u, 400u, 990u, 1000u, 1750u, 2600u }) {

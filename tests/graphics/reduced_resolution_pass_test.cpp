@@ -1,7 +1,7 @@
 #include "fake_clock.h"
 #include "graphics/camera.h"
-#include "graphics/half_resolution_pass.h"
 #include "graphics/particle.h"
+#include "graphics/reduced_resolution_pass.h"
 #include "graphics_fixture.h"
 
 #include <cstring>
@@ -43,7 +43,7 @@ TEST(ScreenCover, MarksRunsOfCellsWithinTheTarget)
 
 // A soft emitter on the recording device: the pass gives the device back as it found it, and
 // a viewport that does not cover the target sends the points straight onto it.
-class HalfResolution : public GraphicsFixture {
+class ReducedResolution : public GraphicsFixture {
 protected:
     void SetUp() override
     {
@@ -62,7 +62,7 @@ protected:
     {
         p.count = 16;
         p.texture = &smoke;
-        p.halfResolution = 1;
+        p.reducedResolution = 1;
         ASSERT_TRUE(p.Create(gm().device));
         p.UpdateBillboardMatrix();
     }
@@ -80,7 +80,7 @@ protected:
     TextureHandle smoke;
 };
 
-TEST_F(HalfResolution, ThePassGivesTheDeviceBack)
+TEST_F(ReducedResolution, ThePassGivesTheDeviceBack)
 {
     FakeClock clock(1000);
     cParticle p;
@@ -95,7 +95,7 @@ TEST_F(HalfResolution, ThePassGivesTheDeviceBack)
     clock.Advance(500);
     log().ClearLogs();
     p.DrawPoints(d);
-    EXPECT_EQ(PointScales(), std::vector<float> { 0.5f });
+    EXPECT_EQ(PointScales(), std::vector<float> { 1.0f / cReducedResolutionPass::kScale });
     ASSERT_EQ(log().draws.size(), 2u) << "the points, then the composite";
     EXPECT_EQ(log().draws[1].Get(gpu::RenderState::DestBlend), uint32_t(gpu::kBlendOne));
     gpu::Surface *targetAfter = nullptr, *depthAfter = nullptr;
@@ -118,7 +118,7 @@ TEST_F(HalfResolution, ThePassGivesTheDeviceBack)
         gpu::SafeRelease(s);
 }
 
-TEST_F(HalfResolution, AViewportShortOfTheTargetTakesThePointsWhole)
+TEST_F(ReducedResolution, AViewportShortOfTheTargetTakesThePointsWhole)
 {
     FakeClock clock(1000);
     cParticle p;

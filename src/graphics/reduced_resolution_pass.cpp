@@ -1,4 +1,4 @@
-#include "graphics/half_resolution_pass.h"
+#include "graphics/reduced_resolution_pass.h"
 
 #include "graphics/shader_effect.h"
 
@@ -67,12 +67,12 @@ std::vector<gpu::Rect> cScreenCover::Rects() const
     return rects;
 }
 
-cHalfResolutionPass::~cHalfResolutionPass()
+cReducedResolutionPass::~cReducedResolutionPass()
 {
     Release();
 }
 
-bool cHalfResolutionPass::TargetSize(gpu::Device* device, uint32_t* width, uint32_t* height)
+bool cReducedResolutionPass::TargetSize(gpu::Device* device, uint32_t* width, uint32_t* height)
 {
     gpu::Surface* target = nullptr;
     if (!device || gpu::Failed(device->GetRenderTarget(0, &target)) || !target)
@@ -81,20 +81,20 @@ bool cHalfResolutionPass::TargetSize(gpu::Device* device, uint32_t* width, uint3
     target->Release();
     gpu::Viewport v;
     device->GetViewport(&v);
-    if (v.x != 0 || v.y != 0 || v.width != desc.width || v.height != desc.height || desc.width % 2 != 0
-        || desc.height % 2 != 0 || desc.width == 0 || desc.height == 0)
+    if (v.x != 0 || v.y != 0 || v.width != desc.width || v.height != desc.height || desc.width % kScale != 0
+        || desc.height % kScale != 0 || desc.width == 0 || desc.height == 0)
         return false;
     *width = desc.width;
     *height = desc.height;
     return true;
 }
 
-bool cHalfResolutionPass::MakeTarget(uint32_t width, uint32_t height)
+bool cReducedResolutionPass::MakeTarget(uint32_t width, uint32_t height)
 {
     if (texture_ && targetDevice_ == device_ && width == width_ && height == height_)
         return true;
     Release();
-    if (gpu::Failed(device_->CreateTexture(width / 2, height / 2, 1, gpu::kUsageRenderTarget,
+    if (gpu::Failed(device_->CreateTexture(width / kScale, height / kScale, 1, gpu::kUsageRenderTarget,
             gpu::Format::A8R8G8B8, gpu::Pool::Default, &texture_))
         || gpu::Failed(texture_->GetSurfaceLevel(0, &surface_))) {
         Release();
@@ -106,7 +106,7 @@ bool cHalfResolutionPass::MakeTarget(uint32_t width, uint32_t height)
     return true;
 }
 
-bool cHalfResolutionPass::Begin(gpu::Device* device)
+bool cReducedResolutionPass::Begin(gpu::Device* device)
 {
     uint32_t width = 0, height = 0;
     if (device_ || !TargetSize(device, &width, &height))
@@ -127,7 +127,7 @@ bool cHalfResolutionPass::Begin(gpu::Device* device)
     return true;
 }
 
-void cHalfResolutionPass::RestoreTargets()
+void cReducedResolutionPass::RestoreTargets()
 {
     device_->SetRenderTarget(0, savedTarget_);
     device_->SetDepthStencilSurface(savedDepth_);
@@ -137,7 +137,7 @@ void cHalfResolutionPass::RestoreTargets()
     gpu::SafeRelease(savedDepth_);
 }
 
-void cHalfResolutionPass::End(const std::vector<gpu::Rect>& rects)
+void cReducedResolutionPass::End(const std::vector<gpu::Rect>& rects)
 {
     if (!device_)
         return;
@@ -148,18 +148,19 @@ void cHalfResolutionPass::End(const std::vector<gpu::Rect>& rects)
 }
 
 // A quad over each rectangle in the device's pixel convention (centres on whole
-// coordinates): full-size pixel i reads the half-size target at texel coordinate i / 2,
-// texture coordinate (i + 1) / size.
-void cHalfResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
+// coordinates): full-size pixel i reads the small target at texel coordinate i / kScale,
+// texture coordinate (i + kScale / 2) / size.
+void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
 {
     ShaderEffect* effect = GetShaderEffects().Get(kCompositeEffect);
     if (!effect || !effect->effect)
         return;
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    constexpr float kCentre = 0.5f * static_cast<float>(kScale);
     const auto corner = [&](int32_t x, int32_t y) {
         const float px = static_cast<float>(x) - 0.5f, py = static_cast<float>(y) - 0.5f;
         return CompositeVertex { { 2.0f * px / w - 1.0f, 1.0f - 2.0f * py / h, 0.0f },
-            { (px + 1.0f) / w, (py + 1.0f) / h } };
+            { (px + kCentre) / w, (py + kCentre) / h } };
     };
     std::vector<CompositeVertex> triangles;
     triangles.reserve(rects.size() * 6);
@@ -203,7 +204,7 @@ void cHalfResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
         device_->SetRenderState(kCompositeStates[i], saved[i]);
 }
 
-void cHalfResolutionPass::Release()
+void cReducedResolutionPass::Release()
 {
     gpu::SafeRelease(surface_);
     gpu::SafeRelease(texture_);

@@ -25,29 +25,31 @@ private:
     std::vector<uint8_t> cells_;
 };
 
-// Draws additive work at half the width and height of the current target, a quarter of its
-// pixels, and adds the result onto the target magnified with bilinear filtering. Half-size
-// pixel j samples the picture at full-size pixel 2j, so the two line up exactly; the sum is
-// what drawing onto the target adds, smoothed over two pixels. Meant for soft, additive
-// sprites that nothing hides (the target's depth buffer is not used).
-class cHalfResolutionPass {
+// Draws additive work at a quarter of the width and height of the current target, a
+// sixteenth of its pixels, and adds the result onto the target magnified with bilinear
+// filtering. Small pixel j samples the picture at full-size pixel 4j, so the two line up
+// exactly; the sum is what drawing onto the target adds, smoothed over four pixels. Meant for
+// soft, additive sprites that nothing hides (the target's depth buffer is not used).
+class cReducedResolutionPass {
 public:
-    cHalfResolutionPass() = default;
-    ~cHalfResolutionPass();
-    cHalfResolutionPass(const cHalfResolutionPass&) = delete;
-    cHalfResolutionPass& operator=(const cHalfResolutionPass&) = delete;
+    static constexpr uint32_t kScale = 4; // full-size pixels to a small one, each way
+
+    cReducedResolutionPass() = default;
+    ~cReducedResolutionPass();
+    cReducedResolutionPass(const cReducedResolutionPass&) = delete;
+    cReducedResolutionPass& operator=(const cReducedResolutionPass&) = delete;
 
     // The size of the target the device draws into, when the pass can draw for it: the
-    // viewport covers it whole and both sides are even. False otherwise.
+    // viewport covers it whole and both sides are multiples of kScale. False otherwise.
     static bool TargetSize(gpu::Device* device, uint32_t* width, uint32_t* height);
     // Saves the device's target, depth-stencil surface and viewport and draws from here into
-    // the half-size target, cleared to zero, with the depth test off. False, changing
-    // nothing, when TargetSize is false or the half-size target cannot be made.
+    // the small target, cleared to zero, with the depth test off. False, changing nothing,
+    // when TargetSize is false or the small target cannot be made.
     bool Begin(gpu::Device* device);
-    // Back to the saved target; adds the half-size target onto it within `rects` (pixels of
+    // Back to the saved target; adds the small target onto it within `rects` (pixels of
     // the saved target, right and bottom excluded), through "effect/basic.fx".
     void End(const std::vector<gpu::Rect>& rects);
-    // Lets the half-size target go (device loss, shutdown); the next Begin makes it again.
+    // Lets the small target go (device loss, shutdown); the next Begin makes it again.
     void Release();
 
 private:
@@ -56,7 +58,7 @@ private:
     void RestoreTargets();
 
     gpu::Device* device_ = nullptr; // between Begin and End
-    gpu::Device* targetDevice_ = nullptr; // the device the half-size target belongs to
+    gpu::Device* targetDevice_ = nullptr; // the device the small target belongs to
     gpu::Texture* texture_ = nullptr;
     gpu::Surface* surface_ = nullptr;
     uint32_t width_ = 0, height_ = 0; // of the full-size target
