@@ -3,25 +3,18 @@
 #include "graphics/shader_effect.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <utility>
 
 namespace {
 
 using gpu::RenderState;
 
-constexpr const char* kCompositeEffect = "effect/basic.fx";
+constexpr const char* kCompositeEffect = "effect/composite.fx";
 
 struct CompositeVertex {
     float position[3];
     float uv[2];
 };
-
-// Render states the composite sets, given back as they were.
-constexpr RenderState kCompositeStates[] = { RenderState::AlphaBlendEnable, RenderState::SrcBlend,
-    RenderState::DestBlend, RenderState::ZEnable, RenderState::ZWriteEnable, RenderState::AlphaTestEnable,
-    RenderState::StencilEnable, RenderState::CullMode };
 
 } // namespace
 
@@ -111,6 +104,9 @@ bool cReducedResolutionPass::Begin(gpu::Device* device)
     uint32_t width = 0, height = 0;
     if (device_ || !TargetSize(device, &width, &height))
         return false;
+    const ShaderEffect* effect = GetShaderEffects().Get(kCompositeEffect);
+    if (!effect || !effect->effect)
+        return false;
     device_ = device;
     if (!MakeTarget(width, height)) {
         device_ = nullptr;
@@ -149,7 +145,8 @@ void cReducedResolutionPass::End(const std::vector<gpu::Rect>& rects)
 
 // A quad over each rectangle in the device's pixel convention (centres on whole
 // coordinates): full-size pixel i reads the small target at texel coordinate i / kScale,
-// texture coordinate (i + kScale / 2) / size.
+// texture coordinate (i + kScale / 2) / size. The effect's pass sets the blending and gives
+// the states back.
 void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
 {
     ShaderEffect* effect = GetShaderEffects().Get(kCompositeEffect);
@@ -170,29 +167,14 @@ void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
         for (const auto& [x, y] : corners)
             triangles.push_back(corner(x, y));
     }
-
-    uint32_t saved[std::size(kCompositeStates)];
-    for (size_t i = 0; i < std::size(kCompositeStates); ++i)
-        device_->GetRenderState(kCompositeStates[i], &saved[i]);
-    const uint32_t values[] = { 1, gpu::kBlendOne, gpu::kBlendOne, 0, 0, 0, 0, gpu::kCullNone };
-    for (size_t i = 0; i < std::size(kCompositeStates); ++i)
-        device_->SetRenderState(kCompositeStates[i], values[i]);
-
     dx::Effect& fx = *effect->effect;
     const dx::Matrix identity = dx::Matrix::Identity();
-    const dx::Vec4 white { 1, 1, 1, 1 }, none { 0, 0, 0, 0 };
-    fx.SetTechnique(effect->technique);
-    fx.SetMatrix(effect->wvp, &identity);
-    fx.SetVector("g_color", &white);
-    fx.SetVector("g_add", &none);
-    if (effect->texture)
-        fx.SetTexture(effect->texture, texture_);
+    fx.SetTechnique(fx.GetTechniqueByName("BasicTech"));
+    fx.SetMatrix("g_wvp", &identity);
+    fx.SetTexture("g_texture", texture_);
     fx.CommitChanges();
     fx.Begin(nullptr, 0);
     if (!gpu::Failed(fx.BeginPass(0))) {
-        // The target's edge is the picture's: clamp, never wrap onto the far side.
-        device_->SetSamplerState(0, gpu::SamplerState::AddressU, gpu::kAddressClamp);
-        device_->SetSamplerState(0, gpu::SamplerState::AddressV, gpu::kAddressClamp);
         device_->SetFVF(gpu::kFvfXyz | gpu::kFvfTex1);
         device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, static_cast<uint32_t>(rects.size() * 2),
             triangles.data(), sizeof(CompositeVertex));
@@ -200,8 +182,6 @@ void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
     }
     fx.End();
     fx.OnLostDevice();
-    for (size_t i = 0; i < std::size(kCompositeStates); ++i)
-        device_->SetRenderState(kCompositeStates[i], saved[i]);
 }
 
 void cReducedResolutionPass::Release()

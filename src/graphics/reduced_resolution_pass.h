@@ -44,10 +44,10 @@ public:
     static bool TargetSize(gpu::Device* device, uint32_t* width, uint32_t* height);
     // Saves the device's target, depth-stencil surface and viewport and draws from here into
     // the small target, cleared to zero, with the depth test off. False, changing nothing,
-    // when TargetSize is false or the small target cannot be made.
+    // when TargetSize is false or the small target or the composite's effect cannot be made.
     bool Begin(gpu::Device* device);
     // Back to the saved target; adds the small target onto it within `rects` (pixels of
-    // the saved target, right and bottom excluded), through "effect/basic.fx".
+    // the saved target, right and bottom excluded), through "effect/composite.fx".
     void End(const std::vector<gpu::Rect>& rects);
     // Lets the small target go (device loss, shutdown); the next Begin makes it again.
     void Release();

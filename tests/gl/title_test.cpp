@@ -38,7 +38,8 @@ std::vector<Member> TitleImages()
         { { "sys/titlebg.png", SolidPng(1280, 720, 0xFF203050) },
             { "sys/titlemask.png", SolidPng(1280, 360, 0xFFFFFFFF) },
             { "sys/spark.bmp", SolidPng(16, 16, 0xFFFFFFFF) },
-            { "sys/smoke.bmp", SolidPng(16, 16, 0xFFFFFFFF) } });
+            { "sys/smoke.bmp", SolidPng(16, 16, 0xFFFFFFFF) },
+            { "effect/composite.fx", graphicstest::EffectFile("composite.fx") } });
     return images;
 }
 
@@ -190,7 +191,8 @@ std::vector<Member> DetailedTitleImages()
                   }) },
             { "sys/titlemask.png",
                 Png(1280, 540, [](int, int y) { return uint32_t(y * 200 / 539) << 24 | 0xFFFFFFu; }) },
-            { "sys/spark.bmp", Png(64, 64, glow) }, { "sys/smoke.bmp", Png(64, 64, glow) } });
+            { "sys/spark.bmp", Png(64, 64, glow) }, { "sys/smoke.bmp", Png(64, 64, glow) },
+            { "effect/composite.fx", graphicstest::EffectFile("composite.fx") } });
     return images;
 }
 

@@ -47,7 +47,8 @@ class ReducedResolution : public GraphicsFixture {
 protected:
     void SetUp() override
     {
-        Start({ { "sys/smoke.png", SolidPng(8, 8, 0xFFFFFFFF) } });
+        Start({ { "sys/smoke.png", SolidPng(8, 8, 0xFFFFFFFF) },
+            { "effect/composite.fx", EffectFile("composite.fx") } });
         ASSERT_EQ(gm().LoadTexture(12, "sys/smoke.png", 0), 12);
         std::strcpy(smoke.name, "sys/smoke.png");
         smoke.slot = 12;

@@ -207,6 +207,7 @@ TEST(EffectFiles, TheGamesEffectsLoad)
         { "psprite.fx", { "g_wvp", "g_texture", "g_color" }, 1 },
         { "psprite2.fx", { "g_wvp", "g_texture", "g_time", "g_loop", "g_accel", "g_pointScale" }, 1 },
         { "mesh.fx", { "g_wvp", "g_texture", "g_color" }, 1 },
+        { "composite.fx", { "g_wvp", "g_texture" }, 1 },
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);

@@ -440,7 +440,7 @@ TEST_F(GlDevice, AKeptOpeningGivesWayToAChangedDraw)
 TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
 {
     dx::Effect* basic = nullptr;
-    for (const char* file : { "basic.fx", "psprite.fx", "psprite2.fx", "mesh.fx" }) {
+    for (const char* file : { "basic.fx", "psprite.fx", "psprite2.fx", "mesh.fx", "composite.fx" }) {
         std::ifstream in(std::string(VALNERIA_SOURCE_DIR) + "/assets/effect/" + file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
