@@ -354,11 +354,13 @@ void GlBackend::CreateTexture(Texture& texture)
     glGenTextures(1, &name);
     texture.backendId = name;
     // A texture that the game fills gets its storage and pixels when it is first drawn with
-    // (a glyph atlas may not be for a long while); a render target starts as its CPU copy.
+    // (a glyph atlas may not be for a long while); a render target starts as its CPU copy,
+    // which GL then holds alone.
     const bool target = texture.isRenderTarget();
     if (target) {
         cache_.BindTexture(0, name);
         SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
+        texture.DropPixels();
     } else {
         staleTextures_.insert(name);
         unstoredTextures_.insert(name);
@@ -378,26 +380,6 @@ void GlBackend::UploadTexture(Texture& texture)
 {
     staleTextures_.insert(texture.backendId);
     versions_.Renew(ObjectKind::Texture, texture.backendId);
-}
-
-void GlBackend::SendPixels(Texture& texture)
-{
-    if (!staleTextures_.erase(texture.backendId))
-        return;
-    cache_.BindTexture(0, texture.backendId);
-    if (unstoredTextures_.erase(texture.backendId))
-        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
-    else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
-    // GL holds the pixels now; a later lock fetches them back.
-    texture.DropPixels();
-}
-
-void GlBackend::FetchTexture(Texture& texture)
-{
-    cache_.BindTexture(0, texture.backendId);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixelStore().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -429,6 +411,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         cache_.Invalidate();
         staleTextures_.erase(id);
         unstoredTextures_.erase(id);
+        greyTextures_.erase(id);
         if (pendingCopy_.texture == id)
             pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
@@ -870,8 +853,6 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, dest.data());
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    if (Texture* t = source.container())
-        t->pixelStore() = dest;
 }
 
 void GlBackend::Present()

@@ -107,7 +107,8 @@ private:
     void UseProgram(const DrawCall& call);
     void SetCommonUniforms(uint32_t program, const DrawCall& call);
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
-    // Uploads the CPU copy of a texture whose copy changed since it last went up.
+    // Uploads the CPU copy of a texture whose copy changed since it last went up (a grey one
+    // as grey and alpha) and frees the copy.
     void SendPixels(Texture& texture);
     // Copies vertices from memory into the streaming buffer; returns their offset there.
     size_t StreamVertices(const void* data, size_t bytes);
@@ -153,6 +154,7 @@ private:
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
     std::unordered_set<uint32_t> staleTextures_; // whose CPU copy is newer than GL's
     std::unordered_set<uint32_t> unstoredTextures_; // with no GL storage yet
+    std::unordered_set<uint32_t> greyTextures_; // stored as grey and alpha
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;
