@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace gpu {
 
@@ -116,10 +117,14 @@ Result Texture::LockRect(uint32_t level, LockedRect* out, uint32_t flags)
 {
     if (level != 0 || !out || locked_ || isRenderTarget())
         return kInvalidCall;
+    const bool discard = (flags & kLockDiscard) != 0;
+    if (!discard)
+        RestorePixels();
     if (!holdsPixels_) {
+        source_ = nullptr;
         pixels_ = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc_.width) * desc_.height);
         holdsPixels_ = true;
-        if (!(flags & kLockDiscard) && device())
+        if (!discard && device())
             device()->backend().FetchTexture(*this);
     }
     locked_ = true;
@@ -132,6 +137,21 @@ void Texture::DropPixels()
 {
     std::vector<uint32_t>().swap(pixels_);
     holdsPixels_ = false;
+}
+
+void Texture::HoldAsSource(PixelSource source)
+{
+    DropPixels();
+    source_ = std::move(source);
+}
+
+void Texture::RestorePixels()
+{
+    if (!source_)
+        return;
+    pixels_ = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc_.width) * desc_.height);
+    holdsPixels_ = true;
+    std::exchange(source_, nullptr)(pixels_);
 }
 
 Result Texture::UnlockRect(uint32_t level)
