@@ -188,7 +188,7 @@ void SetRasteriserThreads()
 
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
-constexpr size_t kStreamBytes = 4u << 20;
+constexpr size_t kStreamBytes = 256u << 10;
 
 } // namespace
 
