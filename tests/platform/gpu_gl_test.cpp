@@ -407,6 +407,56 @@ TEST_F(GlDevice, AlphaTestAndStencil)
     EXPECT_EQ(px[kW + 25], 0xFFFFFFFFu);
 }
 
+// A render target takes no storage until it is first drawn into, read, sampled or copied
+// from, and then starts transparent black; a copy into it that is left pending takes none
+// either. GL alone holds its pixels.
+TEST_F(GlDevice, ARenderTargetIsStoredOnItsFirstUseAsTransparentBlack)
+{
+    auto storedWidth = [](Texture* t) {
+        GLint width = -1;
+        glBindTexture(GL_TEXTURE_2D, t->backendId);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        return width;
+    };
+    Texture* read = nullptr;
+    Texture* sampled = nullptr;
+    Texture* captured = nullptr;
+    Surface* readSurface = TargetTexture(&read);
+    Surface* sampledSurface = TargetTexture(&sampled);
+    Surface* capturedSurface = TargetTexture(&captured);
+    ASSERT_TRUE(readSurface && sampledSurface && capturedSurface);
+    for (Texture* t : { read, sampled, captured }) {
+        EXPECT_FALSE(t->holdsPixels());
+        EXPECT_EQ(storedWidth(t), 0);
+    }
+
+    EXPECT_EQ(Pixels(readSurface), std::vector<uint32_t>(kW * kH, 0u));
+    EXPECT_EQ(storedWidth(read), static_cast<GLint>(kW));
+
+    device->Clear(kClearTarget, 0xFF3060A0, 1.0f, 0);
+    device->SetTexture(0, sampled);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, kTopSelectArg1);
+    Rect(0, 0, 8, 8, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(storedWidth(sampled), static_cast<GLint>(kW));
+    const std::vector<uint32_t> frame = BackBuffer();
+    EXPECT_EQ(frame[kW * 4 + 4], 0xFF000000u) << "transparent black, read back opaque";
+    EXPECT_EQ(frame[kW * 4 + 12], 0xFF3060A0u);
+
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    ASSERT_EQ(device->StretchRect(back, nullptr, capturedSurface, nullptr, kFilterPoint), kOk);
+    EXPECT_EQ(storedWidth(captured), 0);
+    EXPECT_EQ(Pixels(capturedSurface), frame);
+    EXPECT_FALSE(captured->holdsPixels());
+    back->Release();
+    for (Surface* surface : { readSurface, sampledSurface, capturedSurface })
+        surface->Release();
+    for (Texture* t : { read, sampled, captured })
+        t->Release();
+}
+
 TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)
 {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
