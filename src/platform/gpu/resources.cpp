@@ -135,8 +135,13 @@ Result Texture::LockRect(uint32_t level, LockedRect* out, uint32_t flags)
 
 void Texture::DropPixels()
 {
+    // A copy of a megabyte or more (a screen-sized image) leaves a hole in the heap that
+    // stays resident unless given back.
+    const bool large = pixels_.size() * sizeof(uint32_t) >= (size_t(1) << 20);
     std::vector<uint32_t>().swap(pixels_);
     holdsPixels_ = false;
+    if (large)
+        plat::ReturnFreePages();
 }
 
 void Texture::HoldAsSource(PixelSource source)
