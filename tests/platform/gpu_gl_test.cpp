@@ -265,7 +265,7 @@ TEST_F(GlDevice, ADrawnTextureDropsItsCopyAndALockReadsItBack)
 // A texture of grey texels (a glyph atlas: white or black, any alpha) is stored as grey and
 // alpha. Drawn filtered and blended it gives the pixels of the same texels stored in colour (a
 // twin with one coloured texel in its far corner), a lock reads every texel back as it went
-// up, and a coloured texel written later turns it back into a colour texture.
+// up, and once written again (a glyph cache's page), even in grey, it is a colour texture.
 TEST_F(GlDevice, AGreyTextureIsStoredAsGreyAndAlphaAndDrawsAndReadsBackTheSame)
 {
     constexpr uint32_t kSide = 16;
@@ -321,7 +321,7 @@ TEST_F(GlDevice, AGreyTextureIsStoredAsGreyAndAlphaAndDrawsAndReadsBackTheSame)
     auto* back = static_cast<uint32_t*>(r.bits);
     for (uint32_t i = 0; i < kSide * kSide; ++i)
         ASSERT_EQ(back[i], texel(i % kSide, i / kSide)) << i;
-    back[0] = 0xFFFF0000;
+    back[0] = 0xFF808080;
     grey->UnlockRect(0);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0);
     device->SetSamplerState(0, SamplerState::MinFilter, kFilterPoint);
@@ -329,7 +329,7 @@ TEST_F(GlDevice, AGreyTextureIsStoredAsGreyAndAlphaAndDrawsAndReadsBackTheSame)
     device->SetTexture(0, grey);
     Rect(0, 0, 32, 32, 0xFFFFFFFF);
     EXPECT_NE(internalFormat(grey), GL_RG8);
-    EXPECT_EQ(BackBuffer()[0], 0xFFFF0000u);
+    EXPECT_EQ(BackBuffer()[0], 0xFF808080u);
     device->SetTexture(0, nullptr);
     grey->Release();
     colour->Release();

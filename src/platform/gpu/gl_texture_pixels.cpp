@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <epoxy/gl.h>
 
-// The pixels of the game's textures on their way to GL and back. A texture whose texels are all
-// grey (red, green and blue alike: the glyph atlases) is stored as two channels, grey and alpha,
-// and sampled through a swizzle that spreads the grey over red, green and blue: the same texels
-// when drawn and when read back, in half the rasteriser's memory.
+// The pixels of the game's textures on their way to GL and back. A texture whose first pixels
+// are all grey (red, green and blue alike: the glyph atlases) is stored as two channels, grey
+// and alpha, and sampled through a swizzle that spreads the grey over red, green and blue: the
+// same texels when drawn and when read back, in half the rasteriser's memory.
 
 namespace gpu {
 
@@ -60,16 +60,14 @@ void GlBackend::SendPixels(Texture& texture)
     if (!staleTextures_.erase(name))
         return;
     cache_.BindTexture(0, name);
-    const bool grey = IsGrey(texture.pixels());
+    // The first pixels decide: a texture written again (a glyph cache's page) is stored in
+    // colour from then on, where reading it back and sending it again are plain copies.
     const bool stored = !unstoredTextures_.erase(name);
-    const bool wasGrey = greyTextures_.contains(name);
-    if (stored && grey == wasGrey) {
-        if (grey)
-            SendGrey(texture);
-        else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-                GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
-    } else if (grey) {
+    const bool wasGrey = greyTextures_.erase(name) != 0;
+    if (stored && !wasGrey) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    } else if (!stored && IsGrey(texture.pixels())) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(
             GL_TEXTURE_2D, 0, GL_RG8, texture.width(), texture.height(), 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
@@ -80,7 +78,6 @@ void GlBackend::SendPixels(Texture& texture)
         SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
         if (wasGrey)
             SetGreySwizzle(false);
-        greyTextures_.erase(name);
     }
     // GL holds the pixels now; a later lock fetches them back.
     texture.DropPixels();
