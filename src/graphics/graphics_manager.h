@@ -36,6 +36,7 @@ struct TextureSlot {
     // null for archive members.
     const unsigned char* imageData = nullptr;
     uint32_t imageSize = 0;
+    bool heldAsFile = false; // the texture keeps its file until first drawn
 };
 
 struct FontSlot {
@@ -69,6 +70,9 @@ public:
 
     // Texture and font slots.
     int LoadTexture(int slot, const char* name, uint32_t colorKey);
+    // As LoadTexture, the texture keeping the file's bytes instead of its pixels until it is
+    // first drawn (an image loaded long before it shows; also when it is made again).
+    int LoadTextureHeldAsFile(int slot, const char* name);
     // As LoadTexture, from image bytes kept inside the program (they must outlive the slot).
     int LoadTextureFromMemory(int slot, const char* name, const unsigned char* data, uint32_t size);
     int RebuildTexture(int slot);

@@ -50,6 +50,16 @@ TextureHandle* cTextureManager::Find(const char* name)
 
 TextureHandle* cTextureManager::Load(const char* name)
 {
+    return Load(name, false);
+}
+
+TextureHandle* cTextureManager::LoadHeldAsFile(const char* name)
+{
+    return Load(name, true);
+}
+
+TextureHandle* cTextureManager::Load(const char* name, bool heldAsFile)
+{
     if (!name)
         return nullptr;
     if (TextureHandle* found = Find(name))
@@ -63,7 +73,7 @@ TextureHandle* cTextureManager::Load(const char* name)
     for (int i = 0; i < kTextureHandleCount; ++i) {
         if (handles[i].slot != -1)
             continue;
-        if (gm.LoadTexture(i, name, 0) == i)
+        if ((heldAsFile ? gm.LoadTextureHeldAsFile(i, name) : gm.LoadTexture(i, name, 0)) == i)
             return Register(i, name);
         // A taken slot sends the load on to the next handle; a failed read or decode would
         // fail the same way in every other slot (the slot reports an undecodable image).

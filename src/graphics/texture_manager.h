@@ -39,6 +39,9 @@ public:
     // The handle holding `name`, else the archive member loaded into the first free handle;
     // null when the member is missing or cannot be decoded (no handle is taken).
     TextureHandle* Load(const char* name);
+    // As Load; a texture it loads keeps the file's bytes instead of its pixels until it is
+    // first drawn, for an image loaded long before it shows (the first draw decodes it again).
+    TextureHandle* LoadHeldAsFile(const char* name);
     // Index of the first handle without a slot, or -1.
     int FindFreeHandle() const;
 
@@ -73,6 +76,7 @@ public:
     TextureHandle handles[kTextureHandleCount];
 
 private:
+    TextureHandle* Load(const char* name, bool heldAsFile);
     bool HandleAndSlotFree(int index) const;
     // Handle `index` takes slot `index` (already made) under `name`.
     TextureHandle* Register(int index, const char* name);

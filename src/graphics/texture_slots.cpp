@@ -13,6 +13,8 @@ int cGraphicsManager::CreateTextureFromBytes(int slot, const void* data, size_t 
         std::fprintf(stderr, "texture %s: %s\n", t.name, error.c_str());
         return 0;
     }
+    if (t.heldAsFile)
+        dx::HoldTextureAsFile(t.texture, data, size, t.colorKey);
     return gpu::Failed(t.texture->GetLevelDesc(0, &t.desc)) ? 0 : 1;
 }
 
@@ -41,6 +43,14 @@ int cGraphicsManager::LoadTexture(int slot, const char* name, uint32_t colorKey)
         return -1;
     }
     return slot;
+}
+
+int cGraphicsManager::LoadTextureHeldAsFile(int slot, const char* name)
+{
+    if (!ValidTextureSlot(slot) || !name || !device || textureSlots[slot].name)
+        return -1;
+    textureSlots[slot].heldAsFile = true;
+    return LoadTexture(slot, name, 0);
 }
 
 int cGraphicsManager::LoadTextureFromMemory(

@@ -48,8 +48,10 @@ void cFieldScene::Init()
     battleInfo.LoadImages();
     fieldCamera.camera = currentCamera;
     GetItemDropper().SetItemList(&field.itemList);
+    // A sky keeps its file until it is first drawn: a quest's or the town's set-up shows the
+    // one it needs while the screen is black, and the others may never show.
     for (int i = 0; i < kSkyTextureCount; ++i)
-        skyTextures[i] = GetTextureManager().Load(kSkyImages[i]);
+        skyTextures[i] = GetTextureManager().LoadHeldAsFile(kSkyImages[i]);
     skySprite.CreateFromTexture(skyTextures[kBlackSky]);
     skySprite.SetPosition(0.0f, 0.0f);
     skySprite.SetPriority(kSkyPriority);

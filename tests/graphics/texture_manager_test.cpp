@@ -135,6 +135,58 @@ TEST_F(TextureManagerTest, AFailedLoadCostsOneAttemptAndTakesNothing)
     }
 }
 
+// An image held as its file loads as with Load (a file that does not decode is refused at once)
+// but frees its pixels, decoded again from the kept bytes (whatever the archive holds by then)
+// when it is first drawn, copied from or locked; a lock that discards them gets zeros and
+// nothing decoded.
+TEST_F(TextureManagerTest, AnImageHeldAsItsFileIsDecodedAgainWhenFirstDrawnOrLocked)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager->LoadHeldAsFile("sys/broken.png"), nullptr);
+    EXPECT_EQ(CountOf(testing::internal::GetCapturedStderr(), "sys/broken.png"), 1);
+    TextureHandle* drawn = manager->LoadHeldAsFile("sys/d.png");
+    TextureHandle* locked = manager->LoadHeldAsFile("sys/a.png");
+    TextureHandle* discarded = manager->LoadHeldAsFile("sys/b.png");
+    TextureHandle* copied = manager->LoadHeldAsFile("sys/c.png");
+    ASSERT_TRUE(drawn && locked && discarded && copied);
+    EXPECT_EQ(drawn->width, 4);
+    EXPECT_EQ(drawn->height, 4);
+    for (TextureHandle* h : { drawn, locked, discarded, copied }) {
+        EXPECT_FALSE(GetHandleTexture(h)->holdsPixels()) << h->name;
+        EXPECT_TRUE(GetHandleTexture(h)->pixels().empty()) << h->name;
+    }
+    folder->write("data/Data1.dat", graphicstest::ArchiveBytes(graphicstest::StartupEffects()));
+    gpu::Device* device = gm().device;
+    const float triangle[9] = {};
+    device->SetFVF(gpu::kFvfXyz);
+    for (TextureHandle* h : { drawn, discarded }) {
+        if (h == discarded) {
+            gpu::LockedRect r;
+            ASSERT_EQ(GetHandleTexture(h)->LockRect(0, &r, gpu::kLockDiscard), gpu::kOk);
+            EXPECT_EQ(static_cast<uint32_t*>(r.bits)[0], 0u);
+            GetHandleTexture(h)->UnlockRect(0);
+        }
+        device->SetTexture(0, GetHandleTexture(h));
+        ASSERT_EQ(device->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, triangle, 12), gpu::kOk);
+    }
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(GetHandleTexture(drawn)->pixels(), std::vector<uint32_t>(16, 0xFFAABBCCu));
+    EXPECT_EQ(GetHandleTexture(discarded)->pixels(), std::vector<uint32_t>(9, 0u));
+
+    gpu::Surface* source = nullptr;
+    GetHandleTexture(copied)->GetSurfaceLevel(0, &source);
+    ASSERT_EQ(device->StretchRect(source, nullptr, gm().textureSlots[0].surface, nullptr, gpu::kFilterPoint),
+        gpu::kOk);
+    source->Release();
+    EXPECT_EQ(gm().textureSlots[0].texture->pixels()[0], 0xFF778899u);
+
+    gpu::LockedRect r;
+    ASSERT_EQ(GetHandleTexture(locked)->LockRect(0, &r, gpu::kLockReadOnly), gpu::kOk);
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<uint32_t*>(r.bits), static_cast<uint32_t*>(r.bits) + 8),
+        std::vector<uint32_t>(8, 0xFF112233u));
+    GetHandleTexture(locked)->UnlockRect(0);
+}
+
 TEST_F(TextureManagerTest, WithEveryHandleTakenALoadGivesNull)
 {
     for (int i = 1; i < kTextureHandleCount; ++i)

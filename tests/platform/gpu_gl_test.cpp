@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
+#include <epoxy/gl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -261,6 +262,79 @@ TEST_F(GlDevice, ADrawnTextureDropsItsCopyAndALockReadsItBack)
     t->Release();
 }
 
+// A texture of grey texels (a glyph atlas: white or black, any alpha) is stored as grey and
+// alpha. Drawn filtered and blended it gives the pixels of the same texels stored in colour (a
+// twin with one coloured texel in its far corner), a lock reads every texel back as it went
+// up, and once written again (a glyph cache's page), even in grey, it is a colour texture.
+TEST_F(GlDevice, AGreyTextureIsStoredAsGreyAndAlphaAndDrawsAndReadsBackTheSame)
+{
+    constexpr uint32_t kSide = 16;
+    auto texel = [](uint32_t x, uint32_t y) {
+        const uint32_t grey = (x * 37 + y * 11) & 0xFF;
+        return ((x * 16 + y * 7) & 0xFF) << 24 | grey << 16 | grey << 8 | grey;
+    };
+    auto fill = [&](Texture* t, uint32_t corner) {
+        LockedRect r;
+        ASSERT_EQ(t->LockRect(0, &r, 0), kOk);
+        auto* px = static_cast<uint32_t*>(r.bits);
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x)
+                px[y * kSide + x] = texel(x, y);
+        px[kSide * kSide - 1] = corner;
+        t->UnlockRect(0);
+    };
+    auto internalFormat = [](Texture* t) {
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, t->backendId);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        return format;
+    };
+    Texture* grey = nullptr;
+    Texture* colour = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, Format::A8R8G8B8, Pool::Managed, &grey), kOk);
+    ASSERT_EQ(device->CreateTexture(kSide, kSide, 1, 0, Format::A8R8G8B8, Pool::Managed, &colour), kOk);
+    fill(grey, texel(kSide - 1, kSide - 1));
+    fill(colour, 0xFF20C040);
+    device->Clear(kClearTarget, 0xFF3060A0, 1.0f, 0);
+    device->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear);
+    device->SetSamplerState(0, SamplerState::MagFilter, kFilterLinear);
+    device->SetSamplerState(0, SamplerState::AddressU, kAddressClamp);
+    device->SetSamplerState(0, SamplerState::AddressV, kAddressClamp);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    device->SetTexture(0, grey);
+    Rect(0, 0, 32, 32, 0xFFFFFFFF);
+    device->SetTexture(0, colour);
+    Rect(32, 0, 64, 32, 0xFFFFFFFF);
+    EXPECT_EQ(internalFormat(grey), GL_RG8);
+    EXPECT_NE(internalFormat(colour), GL_RG8);
+    auto px = BackBuffer();
+    // The coloured corner texel reaches the last 2 x 2 texels' pixels.
+    for (uint32_t y = 0; y < 28; ++y)
+        for (uint32_t x = 0; x < 28; ++x)
+            ASSERT_EQ(px[y * kW + x], px[y * kW + 32 + x]) << x << ", " << y;
+    EXPECT_NE(px[5 * kW + 5], 0xFF3060A0u);
+
+    LockedRect r;
+    ASSERT_EQ(grey->LockRect(0, &r, 0), kOk);
+    auto* back = static_cast<uint32_t*>(r.bits);
+    for (uint32_t i = 0; i < kSide * kSide; ++i)
+        ASSERT_EQ(back[i], texel(i % kSide, i / kSide)) << i;
+    back[0] = 0xFF808080;
+    grey->UnlockRect(0);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    device->SetSamplerState(0, SamplerState::MinFilter, kFilterPoint);
+    device->SetSamplerState(0, SamplerState::MagFilter, kFilterPoint);
+    device->SetTexture(0, grey);
+    Rect(0, 0, 32, 32, 0xFFFFFFFF);
+    EXPECT_NE(internalFormat(grey), GL_RG8);
+    EXPECT_EQ(BackBuffer()[0], 0xFF808080u);
+    device->SetTexture(0, nullptr);
+    grey->Release();
+    colour->Release();
+}
+
 // A point sprite's texture starts at its top-left as the sprite stands in the target, on the
 // back buffer and in a render-target texture alike (both keep their top row first).
 TEST_F(GlDevice, PointSpritesStartTheirTextureAtTheTopLeftInEveryTarget)
@@ -331,6 +405,56 @@ TEST_F(GlDevice, AlphaTestAndStencil)
     EXPECT_EQ(px[kW + 9], 0xFFFFFFFFu);
     EXPECT_EQ(px[kW + 17], 0xFF000000u);
     EXPECT_EQ(px[kW + 25], 0xFFFFFFFFu);
+}
+
+// A render target takes no storage until it is first drawn into, read, sampled or copied
+// from, and then starts transparent black; a copy into it that is left pending takes none
+// either. GL alone holds its pixels.
+TEST_F(GlDevice, ARenderTargetIsStoredOnItsFirstUseAsTransparentBlack)
+{
+    auto storedWidth = [](Texture* t) {
+        GLint width = -1;
+        glBindTexture(GL_TEXTURE_2D, t->backendId);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        return width;
+    };
+    Texture* read = nullptr;
+    Texture* sampled = nullptr;
+    Texture* captured = nullptr;
+    Surface* readSurface = TargetTexture(&read);
+    Surface* sampledSurface = TargetTexture(&sampled);
+    Surface* capturedSurface = TargetTexture(&captured);
+    ASSERT_TRUE(readSurface && sampledSurface && capturedSurface);
+    for (Texture* t : { read, sampled, captured }) {
+        EXPECT_FALSE(t->holdsPixels());
+        EXPECT_EQ(storedWidth(t), 0);
+    }
+
+    EXPECT_EQ(Pixels(readSurface), std::vector<uint32_t>(kW * kH, 0u));
+    EXPECT_EQ(storedWidth(read), static_cast<GLint>(kW));
+
+    device->Clear(kClearTarget, 0xFF3060A0, 1.0f, 0);
+    device->SetTexture(0, sampled);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, kTopSelectArg1);
+    Rect(0, 0, 8, 8, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(storedWidth(sampled), static_cast<GLint>(kW));
+    const std::vector<uint32_t> frame = BackBuffer();
+    EXPECT_EQ(frame[kW * 4 + 4], 0xFF000000u) << "transparent black, read back opaque";
+    EXPECT_EQ(frame[kW * 4 + 12], 0xFF3060A0u);
+
+    Surface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    ASSERT_EQ(device->StretchRect(back, nullptr, capturedSurface, nullptr, kFilterPoint), kOk);
+    EXPECT_EQ(storedWidth(captured), 0);
+    EXPECT_EQ(Pixels(capturedSurface), frame);
+    EXPECT_FALSE(captured->holdsPixels());
+    back->Release();
+    for (Surface* surface : { readSurface, sampledSurface, capturedSurface })
+        surface->Release();
+    for (Texture* t : { read, sampled, captured })
+        t->Release();
 }
 
 TEST_F(GlDevice, CaptureCopyKeepsTopRowAndOpaqueAlpha)

@@ -4,8 +4,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace dx {
+
+namespace {
+
+// The image's pixels into `height` rows of `pitch` bytes, the colour key's made transparent.
+bool DecodeKeyed(const void* data, size_t size, gpu::Color colorKey, void* rows, size_t pitch, int width,
+    int height, std::string* error)
+{
+    if (!DecodeImageInto(data, size, rows, pitch, error))
+        return false;
+    if (colorKey != 0)
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rows) + size_t(y) * pitch);
+            std::replace(row, row + width, colorKey, 0u);
+        }
+    return true;
+}
+
+} // namespace
 
 gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size,
     gpu::Color colorKey, gpu::Texture** out, std::string* error)
@@ -26,20 +46,28 @@ gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data,
     // Decoded straight into the texture's own copy.
     gpu::LockedRect rect;
     texture->LockRect(0, &rect, 0);
-    if (!DecodeImageInto(data, size, rect.bits, static_cast<size_t>(rect.pitch), error)) {
-        texture->UnlockRect(0);
+    const bool decoded
+        = DecodeKeyed(data, size, colorKey, rect.bits, static_cast<size_t>(rect.pitch), width, height, error);
+    texture->UnlockRect(0);
+    if (!decoded) {
         texture->Release();
         return gpu::kFail;
     }
-    if (colorKey != 0)
-        for (int y = 0; y < height; ++y) {
-            auto* row
-                = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch);
-            std::replace(row, row + width, colorKey, 0u);
-        }
-    texture->UnlockRect(0);
     *out = texture;
     return gpu::kOk;
+}
+
+void HoldTextureAsFile(gpu::Texture* texture, const void* data, size_t size, gpu::Color colorKey)
+{
+    auto file = std::make_shared<std::vector<uint8_t>>(
+        static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    const int width = static_cast<int>(texture->width());
+    const int height = static_cast<int>(texture->height());
+    texture->HoldAsSource([file, colorKey, width, height](std::vector<uint32_t>& pixels) {
+        // The bytes decoded once already: they decode the same again.
+        DecodeKeyed(
+            file->data(), file->size(), colorKey, pixels.data(), size_t(width) * 4, width, height, nullptr);
+    });
 }
 
 } // namespace dx

@@ -12,5 +12,9 @@ namespace dx {
 // untouched and *error says why.
 gpu::Result CreateTextureFromFileInMemory(gpu::Device* device, const void* data, size_t size,
     gpu::Color colorKey, gpu::Texture** out, std::string* error);
+// Frees the pixels of a texture just made by CreateTextureFromFileInMemory from these bytes and
+// keeps a copy of the file instead, decoded again when the texture is first drawn, copied from
+// or locked: for an image loaded long before it is shown.
+void HoldTextureAsFile(gpu::Texture* texture, const void* data, size_t size, gpu::Color colorKey);
 
 } // namespace dx

@@ -511,6 +511,8 @@ Result Device::StretchRect(
         return kInvalidCall;
     if (status_ != Status::Ok)
         return kOk;
+    if (Texture* t = source->container())
+        t->RestorePixels();
     backend_->StretchRect(*source, *dest, filter);
     return kOk;
 }
@@ -559,6 +561,9 @@ Result Device::SubmitDraw(DrawCall& call)
     call.state = &state_;
     call.targetWidth = renderTarget_->desc().width;
     call.targetHeight = renderTarget_->desc().height;
+    for (Texture* t : state_.textures)
+        if (t)
+            t->RestorePixels();
     backend_->Draw(call);
     return kOk;
 }

@@ -188,7 +188,7 @@ void SetRasteriserThreads()
 
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
-constexpr size_t kStreamBytes = 4u << 20;
+constexpr size_t kStreamBytes = 256u << 10;
 
 } // namespace
 
@@ -353,51 +353,39 @@ void GlBackend::CreateTexture(Texture& texture)
     GLuint name = 0;
     glGenTextures(1, &name);
     texture.backendId = name;
-    // A texture that the game fills gets its storage and pixels when it is first drawn with
-    // (a glyph atlas may not be for a long while); a render target starts as its CPU copy.
-    const bool target = texture.isRenderTarget();
-    if (target) {
-        cache_.BindTexture(0, name);
-        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
-    } else {
-        staleTextures_.insert(name);
-        unstoredTextures_.insert(name);
-    }
+    // A texture gets its storage with its first upload, for one the game fills (a glyph atlas
+    // may not be drawn for a long while), or with its first use, for a render target (the
+    // capture may never be read): until then it takes none of the rasteriser's memory. GL alone
+    // holds a render target's pixels.
+    unstoredTextures_.insert(name);
     versions_.Renew(ObjectKind::Texture, name);
-    if (texture.isRenderTarget()) {
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        textureFramebuffers_[name] = framebuffer;
-        glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
+    if (!texture.isRenderTarget()) {
+        staleTextures_.insert(name);
+        return;
     }
+    texture.DropPixels();
+    cache_.BindTexture(0, name); // makes the texture object for the framebuffer
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    textureFramebuffers_[name] = framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
+}
+
+void GlBackend::StoreTarget(uint32_t texture, const Target& target)
+{
+    if (!unstoredTextures_.erase(texture))
+        return;
+    cache_.BindTexture(0, texture);
+    SpecifyColour(target.width, target.height, nullptr);
+    ClearTarget(target, { 0, 0, target.width, target.height }, { kClearTarget, 0, 0.0f, 0 });
 }
 
 void GlBackend::UploadTexture(Texture& texture)
 {
     staleTextures_.insert(texture.backendId);
     versions_.Renew(ObjectKind::Texture, texture.backendId);
-}
-
-void GlBackend::SendPixels(Texture& texture)
-{
-    if (!staleTextures_.erase(texture.backendId))
-        return;
-    cache_.BindTexture(0, texture.backendId);
-    if (unstoredTextures_.erase(texture.backendId))
-        SpecifyColour(texture.width(), texture.height(), texture.pixels().data());
-    else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
-    // GL holds the pixels now; a later lock fetches them back.
-    texture.DropPixels();
-}
-
-void GlBackend::FetchTexture(Texture& texture)
-{
-    cache_.BindTexture(0, texture.backendId);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixelStore().data());
 }
 
 void GlBackend::UploadBuffer(Buffer& buffer)
@@ -429,6 +417,7 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         cache_.Invalidate();
         staleTextures_.erase(id);
         unstoredTextures_.erase(id);
+        greyTextures_.erase(id);
         if (pendingCopy_.texture == id)
             pendingCopy_ = {};
         if (auto it = textureFramebuffers_.find(id); it != textureFramebuffers_.end()) {
@@ -454,12 +443,16 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
     }
 }
 
+GlBackend::Target GlBackend::TargetOf(const Texture& texture) const
+{
+    auto it = textureFramebuffers_.find(texture.backendId);
+    return { it == textureFramebuffers_.end() ? 0u : it->second, texture.width(), texture.height(), true };
+}
+
 GlBackend::Target GlBackend::TargetOf(Surface& surface) const
 {
-    if (Texture* t = surface.container()) {
-        auto it = textureFramebuffers_.find(t->backendId);
-        return { it == textureFramebuffers_.end() ? 0u : it->second, t->width(), t->height(), true };
-    }
+    if (Texture* t = surface.container())
+        return TargetOf(*t);
     return { backFramebuffer_, width_, height_, false };
 }
 
@@ -468,6 +461,8 @@ void GlBackend::BindRenderTarget(Surface* color, Surface* depth)
     if (!color)
         return;
     current_ = TargetOf(*color);
+    if (Texture* t = color->container())
+        StoreTarget(t->backendId, current_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
 }
 
@@ -789,9 +784,12 @@ void GlBackend::Draw(const DrawCall& call)
                 ResolveCopyOf(t->backendId);
         BeforeTargetWrite(false);
     }
-    for (Texture* t : s.textures)
-        if (t)
+    for (Texture* t : s.textures) {
+        if (t && t->isRenderTarget())
+            StoreTarget(t->backendId, TargetOf(*t));
+        else if (t)
             SendPixels(*t);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     ApplyViewport(s.viewport);
     ApplyRasterState(s, current_.texture);
@@ -833,8 +831,10 @@ void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
     const GLenum glFilter = filter == kFilterLinear ? GL_LINEAR : GL_NEAREST;
     Texture* sourceTexture = source.container();
     Texture* destTexture = dest.container();
-    if (sourceTexture)
+    if (sourceTexture) {
         ResolveCopyOf(sourceTexture->backendId);
+        StoreTarget(sourceTexture->backendId, from);
+    }
     // The copy replaces all of the destination: one still pending there is void.
     if (destTexture && pendingCopy_.texture == destTexture->backendId)
         pendingCopy_ = {};
@@ -843,7 +843,9 @@ void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
         pendingCopy_ = { destTexture->backendId, to, glFilter, true };
         return;
     }
-    if (!destTexture)
+    if (destTexture)
+        StoreTarget(destTexture->backendId, to);
+    else
         BeforeBackBufferWrite(false);
     Blit(from, to, glFilter);
 }
@@ -864,14 +866,14 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
     Target from = TargetOf(source);
     if (!from.framebuffer)
         return;
-    if (Texture* t = source.container())
+    if (Texture* t = source.container()) {
         ResolveCopyOf(t->backendId);
+        StoreTarget(t->backendId, from);
+    }
     dest.resize(size_t(from.width) * from.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
     glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, dest.data());
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    if (Texture* t = source.container())
-        t->pixelStore() = dest;
 }
 
 void GlBackend::Present()

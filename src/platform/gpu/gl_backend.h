@@ -99,7 +99,10 @@ private:
     // The GL program of an effect program for this draw: its variant without the alpha test
     // (linked on first use) when the test passes everything; the variant's index.
     uint32_t ProgramFor(Program& program, const DeviceState& s, int* variant);
+    Target TargetOf(const Texture& texture) const;
     Target TargetOf(Surface& surface) const;
+    // Storage for a render target on its first use, transparent black.
+    void StoreTarget(uint32_t texture, const Target& target);
     void ApplyRasterState(const DeviceState& s, bool textureTarget);
     void ApplyViewport(const Viewport& v);
     void BindVertices(const DrawCall& call);
@@ -107,7 +110,8 @@ private:
     void UseProgram(const DrawCall& call);
     void SetCommonUniforms(uint32_t program, const DrawCall& call);
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
-    // Uploads the CPU copy of a texture whose copy changed since it last went up.
+    // Uploads the CPU copy of a texture whose copy changed since it last went up (a grey one
+    // as grey and alpha) and frees the copy.
     void SendPixels(Texture& texture);
     // Copies vertices from memory into the streaming buffer; returns their offset there.
     size_t StreamVertices(const void* data, size_t bytes);
@@ -152,7 +156,8 @@ private:
     std::array<uint32_t, kTextureUnits> samplers_ {};
     std::unordered_map<uint32_t, uint32_t> textureFramebuffers_;
     std::unordered_set<uint32_t> staleTextures_; // whose CPU copy is newer than GL's
-    std::unordered_set<uint32_t> unstoredTextures_; // with no GL storage yet
+    std::unordered_set<uint32_t> unstoredTextures_; // with no GL storage yet (render targets too)
+    std::unordered_set<uint32_t> greyTextures_; // stored as grey and alpha
     Target current_;
     FramePacer pacer_;
     bool pacing_ = true;

@@ -70,6 +70,7 @@ void GlBackend::ResolveCopy()
         return;
     const PendingCopy copy = pendingCopy_;
     pendingCopy_ = {};
+    StoreTarget(copy.texture, copy.to);
     Blit({ copy.inBackBuffer ? backFramebuffer_ : spareFramebuffer_, width_, height_, false }, copy.to,
         copy.filter);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace gpu {
 
@@ -116,10 +117,14 @@ Result Texture::LockRect(uint32_t level, LockedRect* out, uint32_t flags)
 {
     if (level != 0 || !out || locked_ || isRenderTarget())
         return kInvalidCall;
+    const bool discard = (flags & kLockDiscard) != 0;
+    if (!discard)
+        RestorePixels();
     if (!holdsPixels_) {
+        source_ = nullptr;
         pixels_ = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc_.width) * desc_.height);
         holdsPixels_ = true;
-        if (!(flags & kLockDiscard) && device())
+        if (!discard && device())
             device()->backend().FetchTexture(*this);
     }
     locked_ = true;
@@ -130,8 +135,28 @@ Result Texture::LockRect(uint32_t level, LockedRect* out, uint32_t flags)
 
 void Texture::DropPixels()
 {
+    // A copy of a megabyte or more (a screen-sized image) leaves a hole in the heap that
+    // stays resident unless given back.
+    const bool large = pixels_.size() * sizeof(uint32_t) >= (size_t(1) << 20);
     std::vector<uint32_t>().swap(pixels_);
     holdsPixels_ = false;
+    if (large)
+        plat::ReturnFreePages();
+}
+
+void Texture::HoldAsSource(PixelSource source)
+{
+    DropPixels();
+    source_ = std::move(source);
+}
+
+void Texture::RestorePixels()
+{
+    if (!source_)
+        return;
+    pixels_ = plat::LargeZeroedVector<uint32_t>(static_cast<size_t>(desc_.width) * desc_.height);
+    holdsPixels_ = true;
+    std::exchange(source_, nullptr)(pixels_);
 }
 
 Result Texture::UnlockRect(uint32_t level)

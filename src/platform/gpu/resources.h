@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,13 @@ private:
 
 // A one-level A8R8G8B8 texture with a CPU copy of its pixels (row 0 at the top). A backend
 // that keeps the pixels itself may drop the copy once it has them; a lock then fetches them
-// back.
+// back. A texture not yet drawn may hold its pixels in a smaller form (its image file) that
+// makes the copy again when it is first needed.
 class Texture : public DeviceObject {
 public:
+    // Makes the texture's pixels again into its CPU copy (of width x height zeros).
+    using PixelSource = std::function<void(std::vector<uint32_t>& pixels)>;
+
     Result GetLevelDesc(uint32_t level, SurfaceDesc* out) const;
     // Adds a reference (to the texture) and hands out its level-0 surface.
     Result GetSurfaceLevel(uint32_t level, Surface** out);
@@ -85,6 +90,12 @@ public:
     std::vector<uint32_t>& pixelStore() { return pixels_; }
     // For backends that hold the pixels: frees the CPU copy until the next lock.
     void DropPixels();
+    // Frees the CPU copy, which `source` makes again when the texture is first drawn, copied
+    // from or locked. Only for a texture that no backend has the pixels of.
+    void HoldAsSource(PixelSource source);
+    // The CPU copy made again from its source, when the texture holds one (the device does
+    // this before a draw or copy reads the texture).
+    void RestorePixels();
     bool holdsPixels() const { return holdsPixels_; }
     bool isRenderTarget() const { return (desc_.usage & kUsageRenderTarget) != 0; }
 
@@ -96,6 +107,7 @@ private:
     SurfaceDesc desc_;
     std::vector<uint32_t> pixels_;
     Surface* surface_ = nullptr;
+    PixelSource source_;
     bool locked_ = false;
     bool holdsPixels_ = true;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace plat {
@@ -22,6 +23,11 @@ void AdviseHugePages(void* data, size_t bytes)
     const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
     if (data && end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void ReturnFreePages()
+{
+    malloc_trim(0);
 }
 
 void* AllocateLarge(size_t bytes)

@@ -21,6 +21,11 @@ void* AllocateLarge(size_t bytes);
 void* ReallocateLarge(void* block, size_t oldBytes, size_t newBytes);
 void FreeLarge(void* block);
 
+// Gives the heap's free pages back to the system. A large block freed inside the heap (where
+// a vector's storage comes from once the heap has grown past its size) leaves pages that would
+// otherwise stay resident until the heap reuses them.
+void ReturnFreePages();
+
 // A vector of `count` zeros whose storage is advised huge pages before it is filled.
 template <typename T> std::vector<T> LargeZeroedVector(size_t count)
 {
