@@ -107,6 +107,7 @@ bool cReducedResolutionPass::Begin(gpu::Device* device)
     const ShaderEffect* effect = GetShaderEffects().Get(kCompositeEffect);
     if (!effect || !effect->effect)
         return false;
+    composite_ = effect->effect;
     device_ = device;
     if (!MakeTarget(width, height)) {
         device_ = nullptr;
@@ -141,6 +142,7 @@ void cReducedResolutionPass::End(const std::vector<gpu::Rect>& rects)
     if (!rects.empty())
         Composite(rects);
     device_ = nullptr;
+    composite_ = nullptr;
 }
 
 // A quad over each rectangle in the device's pixel convention (centres on whole
@@ -149,9 +151,6 @@ void cReducedResolutionPass::End(const std::vector<gpu::Rect>& rects)
 // the states back.
 void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
 {
-    ShaderEffect* effect = GetShaderEffects().Get(kCompositeEffect);
-    if (!effect || !effect->effect)
-        return;
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     constexpr float kCentre = 0.5f * static_cast<float>(kScale);
     const auto corner = [&](int32_t x, int32_t y) {
@@ -167,7 +166,7 @@ void cReducedResolutionPass::Composite(const std::vector<gpu::Rect>& rects)
         for (const auto& [x, y] : corners)
             triangles.push_back(corner(x, y));
     }
-    dx::Effect& fx = *effect->effect;
+    dx::Effect& fx = *composite_;
     const dx::Matrix identity = dx::Matrix::Identity();
     fx.SetTechnique(fx.GetTechniqueByName("BasicTech"));
     fx.SetMatrix("g_wvp", &identity);

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace dx {
+class Effect;
+}
+
 // The part of a target a composite must cover, in square cells of kCell pixels.
 class cScreenCover {
 public:
@@ -58,6 +62,7 @@ private:
     void RestoreTargets();
 
     gpu::Device* device_ = nullptr; // between Begin and End
+    dx::Effect* composite_ = nullptr; // "effect/composite.fx", found by Begin
     gpu::Device* targetDevice_ = nullptr; // the device the small target belongs to
     gpu::Texture* texture_ = nullptr;
     gpu::Surface* surface_ = nullptr;
