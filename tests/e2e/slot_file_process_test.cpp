@@ -54,15 +54,19 @@ SaveSlotFile NewFile()
     _exit(0);
 }
 
-// Says it is ready on stdout, then saves the new and the old file in turn until killed.
+// Says it is ready on stdout, then saves the new and the old file in turn until killed,
+// saying "saved" after each save.
 [[noreturn]] void SaveForEver()
 {
     const SaveSlotFile files[2] = { NewFile(), OldFile() };
     std::printf("ready\n");
     std::fflush(stdout);
-    for (int i = 0;; i ^= 1)
+    for (int i = 0;; i ^= 1) {
         if (!WriteSlotFile(kSlot, files[i]))
             _exit(1);
+        std::printf("saved\n");
+        std::fflush(stdout);
+    }
 }
 
 bool RunChildJob()
@@ -218,7 +222,11 @@ TEST_F(SlotProcessTest, ASaveKilledAtAnyInstantLeavesEverySlotWhole)
         Child saver("save");
         ASSERT_TRUE(saver.started());
         ASSERT_EQ(saver.ReadLine(), "ready");
-        // Somewhere in the next few milliseconds of saving, at an instant of its own.
+        // Every other round once the new file has been saved, so that the kills find both
+        // files whatever a save takes on this machine; then somewhere in the next few
+        // milliseconds of saving, at an instant of its own.
+        if (round % 2 == 1)
+            ASSERT_EQ(saver.ReadLine(), "saved");
         usleep(static_cast<useconds_t>(plat::CrtRand() % 4000));
         saver.Kill();
         std::vector<Bytes> slots = EverySlotFile();

@@ -1,5 +1,6 @@
 #include "driver/child_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -65,17 +66,12 @@ bool LockIsHeld(const std::string& path)
 class GameProcessTest : public testing::Test {
 protected:
     // Waits until the game holds its instance lock, which it takes once it catches the
-    // termination signals.
+    // termination signals; false when it ended (or hung) before that.
     bool WaitUntilRunning(GameProcess& game)
     {
-        for (int i = 0; i < 2000; ++i) {
-            if (LockIsHeld((dir / "instance.lock").string()))
-                return true;
-            if (!game.Running())
-                return false;
-            usleep(5000);
-        }
-        return false;
+        const std::string lock = (dir / "instance.lock").string();
+        testsupport::WaitUntil([&] { return LockIsHeld(lock) || !game.Running(); });
+        return LockIsHeld(lock);
     }
 
     std::string Replay(const std::string& text)
@@ -118,7 +114,7 @@ TEST_F(GameProcessTest, SecondCopyEndsAtOnceWithExitCodeOneAndSaysNothing)
     ASSERT_TRUE(WaitUntilRunning(first)) << first.StderrText();
 
     GameProcess second(dir, "");
-    EXPECT_EQ(second.WaitForExit(10), 1);
+    EXPECT_EQ(second.WaitForExit(), 1);
     EXPECT_EQ(second.StderrText(), "");
     EXPECT_TRUE(first.Running());
 

@@ -24,11 +24,6 @@ namespace {
 using namespace e2e;
 using namespace plat::input;
 
-// What a child may take, well above what it does take (a few seconds on the recording
-// backend, under a minute on GL) even on a loaded machine.
-constexpr int kSecondsPerRun = 60;
-constexpr int kSecondsPerGlRun = 180;
-
 class WholeGameTest : public testing::Test {
 protected:
     void SetUp() override
@@ -37,20 +32,21 @@ protected:
         std::filesystem::create_directories(dir / "records");
     }
 
-    // The program in a child process with the run's keys; its exit code, -1 when it did not
-    // end within the time (a frame that never came) or ended through a signal. What the
-    // child wrote on stderr is in `log`.
+    // The program in a child process with the run's keys; its exit code, -1 when it ended
+    // through a signal or hung. What the child wrote on stderr is in `log`. A run that goes
+    // wrong ends itself when a step passes its frame limit, however long its frames take;
+    // the wait's own limit only stops a child that no longer makes frames at all.
     int Play(ReplayRun& run, Backend backend = Backend::Recording)
     {
         ChildProcess child(dir.path(), [&run, backend] {
             const int result = RunGame(run, backend);
             return run.Finished() ? result : kRunFailedExit;
         });
-        const int seconds = backend == Backend::Gl ? kSecondsPerGlRun : kSecondsPerRun;
-        const int code = child.WaitForExit(seconds);
+        const int code = child.WaitForExit();
         log = child.StderrText();
         if (child.Running())
-            log += "\nthe run did not end within " + std::to_string(seconds) + " seconds";
+            log += "\nthe run hung: it had not ended after " + std::to_string(testsupport::kHangGuardSeconds)
+                + " seconds";
         else if (child.TermSignal() != 0)
             log += "\nthe run ended through signal " + std::to_string(child.TermSignal());
         return code;

@@ -2,17 +2,17 @@
 #include "sound/ogg_fixtures.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class ScopedEnv {
 public:
@@ -66,9 +66,10 @@ TEST(SoundDevice, FailsWithoutAWorkingDriverAndReleasesCleanly)
     EXPECT_EQ(device.GetDevice(), nullptr);
 }
 
-// SDL's disk driver writes the final mix (44.1 kHz stereo 16-bit) to a file at about
-// real-time pace; a 1 kHz effect played 0.4 s after the device opened must be found
-// there, at that time, with its pitch and length.
+// SDL's disk driver writes the final mix (44.1 kHz stereo 16-bit) to a file as it plays, so
+// the file's length is the device's own clock, however fast the machine runs it. A 1 kHz
+// effect played once 0.4 s of mix has been written must be found there from that point on,
+// with its pitch and length.
 TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
 {
     testsupport::TempDir dir;
@@ -81,19 +82,27 @@ TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
         return std::string(name) == "se/Hit.ogg";
     });
 
-    double playedAt = 0;
+    constexpr size_t kRate = 44100;
+    const auto captured = [&raw] {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(raw, error);
+        return error ? size_t { 0 } : static_cast<size_t>(bytes / 4);
+    };
+    // Frames written before the play call, and after it.
+    size_t playedFrom = 0;
+    size_t playedBy = 0;
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
         cSoundDevice device;
         ASSERT_TRUE(device.Create());
-        const auto opened = Clock::now();
         cSoundManager manager(Dix::WorkerMode::Thread);
         manager.PreloadSe(device.GetDevice());
-        std::this_thread::sleep_until(opened + std::chrono::milliseconds(400));
-        playedAt = std::chrono::duration<double>(Clock::now() - opened).count();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return captured() >= kRate * 4 / 10; }));
+        playedFrom = captured();
         EXPECT_EQ(manager.PlaySeAndStart("se/Hit.ogg"), 0);
-        std::this_thread::sleep_until(opened + std::chrono::milliseconds(1600));
+        playedBy = captured();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return captured() >= playedBy + kRate * 12 / 10; }));
         manager.DeleteChannels();
         device.Release();
     }
@@ -104,7 +113,7 @@ TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
     std::vector<int16_t> mix(bytes.size() / 2);
     std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
     const size_t frames = mix.size() / 2;
-    ASSERT_GT(frames, 44100u);
+    ASSERT_GE(frames, playedBy + kRate * 12 / 10);
     size_t first = frames, last = 0;
     for (size_t i = 0; i < frames; ++i)
         if (std::abs(mix[2 * i]) > 2000) {
@@ -112,8 +121,11 @@ TEST(SoundDevice, TheDiskDriverCapturesAPlayedEffect)
             last = i;
         }
     ASSERT_LT(first, frames) << "the effect is not in the capture";
-    EXPECT_NEAR(first / 44100.0, playedAt, 0.25);
-    EXPECT_NEAR((last - first) / 44100.0, 0.3, 0.02);
+    // Not before the call; after it, at most the device's block in flight and what the
+    // driver's file has not yet flushed, well under 0.1 s.
+    EXPECT_GE(first, playedFrom);
+    EXPECT_LE(first, playedBy + kRate / 10);
+    EXPECT_NEAR(static_cast<double>(last - first) / kRate, 0.3, 0.02);
     int crossings = 0;
     for (size_t i = first + 1; i < first + 8820; ++i)
         crossings += (mix[2 * i - 2] < 0) != (mix[2 * i] < 0);

@@ -4,6 +4,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
 #include "sound/streamer_fixture.h"
+#include "support/wait_until.h"
 
 #include <atomic>
 #include <thread>
@@ -36,18 +37,7 @@ private:
     std::thread thread_;
 };
 
-class ThreadedStreamerTest : public soundtest::StreamerTest {
-protected:
-    bool WaitForState(SoundStreamer& s, int state, int maxMs)
-    {
-        for (int waited = 0; waited < maxMs; waited += 10) {
-            if (s.State() == state)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return s.State() == state;
-    }
-};
+class ThreadedStreamerTest : public soundtest::StreamerTest { };
 
 TEST_F(ThreadedStreamerTest, AWorkerStopsAShortSoundAtItsEnd)
 {
@@ -57,7 +47,7 @@ TEST_F(ThreadedStreamerTest, AWorkerStopsAShortSoundAtItsEnd)
     ASSERT_TRUE(streamer.SetDecoder(soundtest::DecoderFor(soundtest::ToneSeconds(0.3))));
     EXPECT_TRUE(streamer.WorkerRunning());
     streamer.StartOnce();
-    EXPECT_TRUE(WaitForState(streamer, SoundStreamer::kStateStopped, 5000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return streamer.State() == SoundStreamer::kStateStopped; }, 10));
 }
 
 TEST_F(ThreadedStreamerTest, AWorkerStepsAFadeAndDestroyingThePlayingStreamerEndsIt)
@@ -67,9 +57,7 @@ TEST_F(ThreadedStreamerTest, AWorkerStepsAFadeAndDestroyingThePlayingStreamerEnd
     streamer->SetDevice(device_);
     ASSERT_TRUE(streamer->SetDecoder(soundtest::DecoderFor(soundtest::ToneSeconds(2.6))));
     ASSERT_TRUE(streamer->Play(2, true, false));
-    for (int waited = 0; waited < 5000 && streamer->FadeActive(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(streamer->FadeActive());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !streamer->FadeActive(); }, 10));
     EXPECT_EQ(streamer->State(), SoundStreamer::kStatePlaying);
     streamer.reset();
 }

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -53,12 +52,7 @@ bool ChildProcess::Running()
 
 int ChildProcess::WaitForExit(int limitSeconds)
 {
-    const time_t deadline = time(nullptr) + limitSeconds;
-    while (Running()) {
-        if (time(nullptr) > deadline)
-            return -1;
-        usleep(5000);
-    }
+    testsupport::WaitUntil([this] { return !Running(); }, 5, limitSeconds);
     return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 

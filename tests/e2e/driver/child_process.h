@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,9 +26,10 @@ public:
 
     // Reaps the process once it has ended; false when it could not be started.
     bool Running();
-    // The exit code, or -1 when the process had not ended within the limit (it then still
-    // runs), ended through a signal or could not be started.
-    int WaitForExit(int limitSeconds = 30);
+    // Waits for the process to end, however long it takes; the limit only ends the wait on
+    // a hang. The exit code, or -1 when the process had not ended within the limit (it then
+    // still runs), ended through a signal or could not be started.
+    int WaitForExit(int limitSeconds = testsupport::kHangGuardSeconds);
     // The signal that ended the process, 0 when it exited or still runs.
     int TermSignal() const;
 
