@@ -88,19 +88,22 @@ struct RawOperand {
     const std::uint8_t* header = nullptr; // G: the statement header passed over, or null
 };
 
-// A view of the code area with reads that stop at its end.
+// A view of the code area with reads that stop at its end. `lead` bytes before the code
+// belong to the same buffer (the signature, for the interpreter) and may be read at the
+// negative positions down to -lead.
 class CodeReader {
 public:
-    CodeReader(const std::uint8_t* code, std::int32_t size)
+    CodeReader(const std::uint8_t* code, std::int32_t size, std::int32_t lead = 0)
         : code_(code)
         , size_(size)
+        , lead_(lead)
     {
     }
 
-    // Whether `count` bytes from `pos` lie inside the code.
+    // Whether `count` bytes from `pos` lie inside the readable bytes.
     bool Holds(std::int32_t pos, std::int32_t count) const
     {
-        return pos >= 0 && count >= 0 && pos <= size_ && count <= size_ - pos;
+        return pos >= -lead_ && count >= 0 && pos <= size_ && count <= size_ - pos;
     }
     bool HasMarker(std::int32_t pos) const
     {
@@ -229,15 +232,15 @@ private:
 
     const std::uint8_t* code_;
     std::int32_t size_;
+    std::int32_t lead_;
 };
 
-// The position a jump target leads to, or -1 (outside every code) when the target lies
-// before the code or beyond what a position can hold.
+// The position a jump target leads to: the target minus 16, in 32 bits. Targets 0 to 15 lie
+// in the signature (positions -16 to -1), which the marker scan passes on its way to the
+// code; targets past 2^31 + 15 wrap to positions before the file.
 constexpr std::int32_t PositionOfTarget(std::uint32_t target)
 {
-    if (target < static_cast<std::uint32_t>(kSignatureSize) || target - kSignatureSize > 0x7FFFFFFFu)
-        return -1;
-    return static_cast<std::int32_t>(target - kSignatureSize);
+    return static_cast<std::int32_t>(target - static_cast<std::uint32_t>(kSignatureSize));
 }
 
 // Writing statements.

@@ -45,7 +45,8 @@ void Decode(
 int cScenarioPlayer::Step()
 {
     statementStart = position;
-    const script::CodeReader code(codeBase, codeSize);
+    // The signature before the code is read too (jump targets below 16 lead into it).
+    const script::CodeReader code(codeBase, codeSize, codeBase ? script::kSignatureSize : 0);
     if (!code.Holds(position, 2))
         return EndOfCode();
     if (!code.HasMarker(position)) {
@@ -74,8 +75,8 @@ int cScenarioPlayer::Step()
     return info.yields ? 1 : 0;
 }
 
-// A statement, or a marker test, that would read past the end of the code (or a position
-// outside it) ends the script as End does.
+// A statement, or a marker test, that would read past the end of the code or before the
+// file (a position outside both) ends the script as End does.
 int cScenarioPlayer::EndOfCode()
 {
     EndScript();

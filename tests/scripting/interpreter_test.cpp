@@ -228,11 +228,33 @@ TEST_F(InterpreterTest, TheEndOfTheCodeClosesAnOpenWindowFirst)
     EXPECT_EQ(frames, 17) << "the window slides out before the player goes";
 }
 
-// A target before the code or beyond its end (or beyond what a position holds) ends the
-// script; a target inside a statement is resynchronised from.
-TEST_F(InterpreterTest, JumpsOutsideTheCodeEndTheScript)
+// A target below 16 leads into the signature (positions -16 to -1), which holds no marker:
+// the scan passes it and goes on into the code at the target's parity.
+TEST_F(InterpreterTest, TargetsInTheSignatureAreScannedOnIntoTheCode)
 {
-    for (const char8_t* target : { u8"0", u8"15", u8"L_end", u8"2000", u8"0x7FFFFFFF", u8"0xFFFFFFFF" }) {
+    // Even: the first statement again, until the loop has run twice.
+    for (const char8_t* target : { u8"0", u8"14" }) {
+        const std::u8string text = std::u8string(u8"Assign %0 += 1\nIf %0 >= 2 else ") + target + u8"\nWait 9";
+        cScenarioPlayer* player = RunFirstFrame(text);
+        ASSERT_NE(player, nullptr) << reinterpret_cast<const char*>(target);
+        EXPECT_EQ(player->variables[0], 2) << reinterpret_cast<const char*>(target);
+    }
+    // Odd: the string of three bytes puts Assign %1 at an odd offset, the first marker that
+    // the scan from -1 finds.
+    cScenarioPlayer* player
+        = RunFirstFrame(u8"Assign %0 += 1\nIf %0 >= 2 else 15\nShowName \"abc\"\nAssign %1 = 5\nWait 9");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->variables[0], 1);
+    EXPECT_EQ(player->variables[1], 5);
+    EXPECT_EQ(player->messageWindow.name.cellCount, 0) << "the name was passed over";
+}
+
+// A target that would lead before the file, or to the end of the code or beyond, ends the
+// script.
+TEST_F(InterpreterTest, JumpsOutsideTheFileEndTheScript)
+{
+    for (const char8_t* target :
+        { u8"L_end", u8"2000", u8"0x7FFFFFFF", u8"0x80000010", u8"0xFFFFFFF0", u8"0xFFFFFFFF" }) {
         const std::u8string text = std::u8string(u8"GetGold %4\nGoto ") + target + u8"\nWait 9\nL_end:";
         Scripts({ { "t", text } });
         Run("t");
@@ -243,11 +265,7 @@ TEST_F(InterpreterTest, JumpsOutsideTheCodeEndTheScript)
         EXPECT_TRUE(player->done) << reinterpret_cast<const char*>(target);
         EXPECT_EQ(player->waitCounter, 0) << reinterpret_cast<const char*>(target);
     }
-    for (const char8_t* condition : { u8"If 0 == 1 else 3", u8"If 0 == 1 else 0xFFFFFFF0" }) {
-        const std::u8string text = std::u8string(condition) + u8"\nWait 9";
-        cScenarioPlayer* player = RunFirstFrame(text);
-        EXPECT_EQ(player, nullptr) << reinterpret_cast<const char*>(condition);
-    }
+    EXPECT_EQ(RunFirstFrame(u8"If 0 == 1 else 0xFFFFFFF0\nWait 9"), nullptr);
 }
 
 TEST_F(InterpreterTest, AJumpIntoAStatementResynchronisesToTheNextMarker)
