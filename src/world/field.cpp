@@ -209,14 +209,15 @@ std::optional<std::int32_t> cField::TakeSpawnListEntry(const char* name, const N
             "field: enemy row %d of the spawn list is outside the enemy table (0 to %d); the character keeps "
             "its model index %d\n",
             entry.enemyRow, kEnemyRowCount - 1, index);
-    // A record refused for its model index counts as absent: it takes no entry.
-    if (!AcceptPlacedModelIndex(name, numbered, index))
-        return std::nullopt;
     enemyRow = entry.enemyRow;
     targetFlag = entry.targetFlag;
     if (listed && (targetFlag == -1 || enemyRow != -1))
         ++spawnCursor;
     if (targetFlag == -1)
+        return std::nullopt;
+    // A record refused for its model index has taken its entry all the same, so that the
+    // records after it keep theirs.
+    if (!AcceptPlacedModelIndex(name, numbered, index))
         return std::nullopt;
     return index;
 }

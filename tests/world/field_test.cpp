@@ -334,10 +334,11 @@ TEST_F(Field, MalformedFilesPlaceTheirSoundRecordsAndReportTheRest)
         "model table; the record is refused\n");
     EXPECT_EQ(field.mapList.size(), 1u);
     EXPECT_EQ(field.player, GetListObject(field.charaList, 0));
-    // The refused character took no spawn-list entry: the next one did.
-    EXPECT_EQ(ModelIndices(), (std::vector<std::int32_t> { 0, kPumpkinRow }));
-    EXPECT_EQ(Targets(), (std::vector<std::uint8_t> { 0, 1 }));
-    EXPECT_EQ(GetProgressRecord().remainingTargets, 1);
+    // The refused character took its spawn-list entry: the one after it finds none left and
+    // keeps its own model, no target.
+    EXPECT_EQ(ModelIndices(), (std::vector<std::int32_t> { 0, kVillagerRow }));
+    EXPECT_EQ(Targets(), (std::vector<std::uint8_t> { 0, 0 }));
+    EXPECT_EQ(GetProgressRecord().remainingTargets, 0);
 }
 
 TEST_F(Field, ModelsThatDoNotLoadPlaceNothingAndAreNotTriedAgain)
