@@ -318,6 +318,7 @@ cPlayer* cField::SpawnPlayer(cModelData* model)
     hero->lay.offset.y = r;
     hero->lay.segment = { 0, 0, kRaySegmentLength, 1 };
     if (questMode) {
+        hero->inQuestField = 1;
         tableChoice = kTableChoiceWeapon;
         if (cModelData* sword = GetModel(kSwordModel))
             hero->AttachSword(sword, &skinnedEffect);

@@ -175,9 +175,8 @@ void cPlayer::StartMove(std::int32_t frames, std::int32_t delay, const dx::Vec4&
 
 void cPlayer::FallOutOfWorld()
 {
-    // The player holds its sword exactly in a quest, where a death fails the quest; elsewhere
-    // nothing would ever end the fall.
-    if (weapon) {
+    // In a quest a death fails the quest; elsewhere nothing would ever end the fall.
+    if (inQuestField) {
         StartDying();
         status.hp = 0;
         GetProgressRecord().status.hp = 0;

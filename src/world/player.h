@@ -70,6 +70,10 @@ public:
     void TurnToward(const dx::Vec4& targetRotation);
     void StartMove(std::int32_t frames, std::int32_t delay, const dx::Vec4& to);
 
+    // Set when the field placed the player in quest mode, where a fall out of the world is
+    // a death (see FallOutOfWorld).
+    std::uint8_t inQuestField = 0;
+
 private:
     void Dispatch();
     void UpdateSword();
@@ -81,6 +85,6 @@ private:
     void EndSwing();
     void CountAttackSerial();
     void ReportMissingJoints() const;
-    // Past the world's limits: a death in a quest, back to the spawn point elsewhere.
+    // Past the world's limits: a death in a quest field, back to the spawn point elsewhere.
     void FallOutOfWorld();
 };

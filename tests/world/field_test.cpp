@@ -397,6 +397,12 @@ TEST_F(Field, APlayerWithoutItsSwordModelPlaysOnWithoutASword)
     Frame(60);
     EXPECT_EQ(Chara(1).status.hp, 65);
     EXPECT_EQ(Chara(1).state, kStateIdle);
+    // Still in a quest: a fall out of the world is a death (which fails the quest), not a
+    // return to the start.
+    Hero().position.y = -150;
+    Frame();
+    EXPECT_EQ(Hero().state, kStateDying);
+    EXPECT_EQ(GetProgressRecord().status.hp, 0);
 }
 
 TEST_F(Field, ClearDeletesEverythingAndLetsTheItemDropperGo)

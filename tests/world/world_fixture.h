@@ -188,7 +188,7 @@ protected:
         return *c;
     }
 
-    // The player as the field places it, with its sword (a quest) or without (the town).
+    // The player as the field places it: in a quest with its sword, or in the town without.
     cPlayer& AddPlayer(
         const dx::Vec4& at, bool withSword = true, int model = kPlayerModel, int sword = kSwordModel)
     {
@@ -203,8 +203,10 @@ protected:
         p->spheres[1].Create(0.7f * r, gm().device);
         p->spheres[3].Create(r, gm().device);
         p->spheres[4].Create(0.5f * r, gm().device);
-        if (withSword)
+        if (withSword) {
+            p->inQuestField = 1;
             p->AttachSword(Model(sword), nullptr);
+        }
         Place(*p, at, { 0, 0, 0, 1 });
         charas.insert(charas.begin(), { p, kObjectPlayerOrCoin, 0, 4 });
         return *p;
