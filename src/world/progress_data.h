@@ -2,16 +2,14 @@
 
 #include "platform/d3dx/math.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <type_traits>
 
 struct Camera;
 
-// The player's numbers as kept with the progress. Its bytes are stored as they lie in
-// memory in save slot files, so the layout below is fixed.
+// The player's numbers as kept with the progress. The layout below is fixed: the save slot
+// files (scenes/slot_file.h) store these fields at the same offsets.
 struct PlayerStatus {
     std::int32_t levelIndex = 0; // 0 is level 1
     std::int32_t hp = 45;
@@ -68,9 +66,9 @@ inline constexpr int kFlagTableColumns = 20;
 inline constexpr int kEquipmentCount = 3;
 inline constexpr int kScriptNameBytes = 260;
 
-// The story and quest state that scripts and screens keep; stored byte for byte in save
-// slot files. Default construction gives the reset state: every byte 0 but the cameras'
-// rig vectors, rotation matrices and far planes.
+// The story and quest state that scripts and screens keep; the save slot files store its
+// fields at the offsets below. Default construction gives the reset state: every byte 0 but
+// the cameras' rig vectors, rotation matrices and far planes.
 struct ProgressData {
     std::int32_t resumePosition = 0; // statement offset of the script to resume
     std::int32_t questIndex = 0;
@@ -92,14 +90,6 @@ struct ProgressData {
 inline constexpr std::size_t kPlayerStatusBytes = 116;
 inline constexpr std::size_t kProgressDataBytes = 4336;
 
-// The stored images. Reading leaves the bytes that a copy never takes (the camera gaps and
-// the tail of ProgressData) at 0, so they are 0 in every record and in every file written.
-void WriteImage(const PlayerStatus& status, std::span<std::uint8_t, kPlayerStatusBytes> out);
-void ReadImage(std::span<const std::uint8_t, kPlayerStatusBytes> in, PlayerStatus& status);
-void WriteImage(const ProgressData& data, std::span<std::uint8_t, kProgressDataBytes> out);
-void ReadImage(std::span<const std::uint8_t, kProgressDataBytes> in, ProgressData& data);
-
-static_assert(std::endian::native == std::endian::little, "the stored images are little-endian");
 static_assert(std::is_trivially_copyable_v<PlayerStatus> && std::is_standard_layout_v<PlayerStatus>);
 static_assert(std::is_trivially_copyable_v<ProgressData> && std::is_standard_layout_v<ProgressData>);
 

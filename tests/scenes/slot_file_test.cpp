@@ -175,6 +175,73 @@ TEST_P(BadSlotFileTest, IsListedAsItsHeaderSaysAndLoadsMendedOrIsRefused)
 INSTANTIATE_TEST_SUITE_P(Cases, BadSlotFileTest, testing::ValuesIn(kBadFiles),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two files compared field by field, each difference named.
+void ExpectSameFields(const Bytes& got, const Bytes& expected)
+{
+    ASSERT_EQ(got.size(), kSlotFileBytes);
+    ASSERT_EQ(expected.size(), kSlotFileBytes);
+    for (const FieldRow& row : SlotFieldTable()) {
+        const auto slice = [&row](const Bytes& b) {
+            const auto at = b.begin() + static_cast<long>(row.offset);
+            return Hex(Bytes(at, at + static_cast<long>(row.size)));
+        };
+        EXPECT_EQ(slice(got), slice(expected)) << row.name << " at " << row.offset;
+    }
+}
+
+// A new game's record in the file: every byte 0 but its defaults, in their places. In each
+// camera the two rig vectors (0, 0, 0, 1), the identity rotation matrix and the far plane
+// 4000; in the status HP 45/45, SP 10/10, gold 100, the five vectors (0, 0, 0, 1), attack 20
+// and defence 5.
+TEST_F(SlotFileTest, ANewGamesRecordIsZeroInTheFileButItsDefaults)
+{
+    const ProgressRecord fresh;
+    SaveSlotFile file;
+    file.data = fresh.data;
+    file.status = fresh.status;
+    Bytes expected(kSlotFileBytes, 0);
+    const auto putAt = [&expected](std::size_t offset, auto value) {
+        Bytes bytes;
+        Put(bytes, value);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(offset));
+    };
+    for (std::size_t camera : { 576u, 864u }) {
+        putAt(camera + 12, 1.0f);
+        putAt(camera + 28, 1.0f);
+        for (std::size_t i = 0; i < 4; ++i)
+            putAt(camera + 32 + 20 * i, 1.0f);
+        putAt(camera + 272, 4000.0f);
+    }
+    const std::int32_t words[] = { 45, 45, 10, 10, 100 };
+    for (std::size_t i = 0; i < std::size(words); ++i)
+        putAt(4372 + 4 * i, words[i]);
+    for (std::size_t vector = 4392; vector < 4472; vector += 16)
+        putAt(vector + 12, 1.0f);
+    putAt(4476, std::int32_t { 20 });
+    putAt(4480, std::int32_t { 5 });
+    ExpectSameFields(Encoded(file), expected);
+}
+
+// Any bytes decode field by field from the offsets of the table and encode back to the same
+// bytes, but for the reserved ones, which are never read and always written as 0.
+TEST_F(SlotFileTest, DecodingAndEncodingAgainKeepsEveryByteButTheReservedOnes)
+{
+    SlotFileBytes stored;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        stored[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    SaveSlotFile file;
+    DecodeSlotFile(stored, file);
+    Bytes expected(stored.begin(), stored.end());
+    for (const FieldRow& row : SlotFieldTable()) {
+        const auto at = expected.begin() + static_cast<long>(row.offset);
+        if (row.reserved)
+            std::fill(at, at + static_cast<long>(row.size), 0);
+        else
+            EXPECT_EQ(Hex(row.bytes(file)), Hex(Bytes(at, at + static_cast<long>(row.size)))) << row.name;
+    }
+    ExpectSameFields(Encoded(file), expected);
+}
+
 TEST_F(SlotFileTest, ALoadTakesTheLevelTableAndLeavesTheRestOfTheRecord)
 {
     SaveSlotFile file = DistinctSlotFile();

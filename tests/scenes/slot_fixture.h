@@ -53,12 +53,14 @@ inline void Put(Bytes& out, const char (&text)[kScriptNameBytes])
     out.insert(out.end(), text, text + kScriptNameBytes);
 }
 
-// One field: its name, where it lies, and its value as the file holds it.
+// One field: its name, where it lies, and its value as the file holds it; reserved bytes
+// and gaps hold 0 in every file written.
 struct FieldRow {
     std::string name;
     std::size_t offset;
     std::size_t size;
     std::function<Bytes(const SaveSlotFile&)> bytes;
+    bool reserved = false;
 };
 
 template <class Get> FieldRow Field(std::string name, std::size_t offset, std::size_t size, Get get)
@@ -73,7 +75,7 @@ template <class Get> FieldRow Field(std::string name, std::size_t offset, std::s
 // Reserved bytes and gaps: always 0.
 inline FieldRow Zeros(std::string name, std::size_t offset, std::size_t size)
 {
-    return { std::move(name), offset, size, [size](const SaveSlotFile&) { return Bytes(size, 0); } };
+    return { std::move(name), offset, size, [size](const SaveSlotFile&) { return Bytes(size, 0); }, true };
 }
 
 inline void AddCamera(std::vector<FieldRow>& rows, int k, std::size_t at)

@@ -1,7 +1,6 @@
 #include "content/growth_tables.h"
 #include "world/progress_record.h"
 
-#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -9,29 +8,12 @@
 
 namespace {
 
-using StatusImage = std::array<std::uint8_t, kPlayerStatusBytes>;
-using DataImage = std::array<std::uint8_t, kProgressDataBytes>;
-
-StatusImage ImageOf(const PlayerStatus& status)
+// A record's bytes as they lie in memory, to compare whole records.
+template <class T> std::vector<std::uint8_t> BytesOf(const T& record)
 {
-    StatusImage image {};
-    WriteImage(status, image);
-    return image;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    return { bytes, bytes + sizeof record };
 }
-
-DataImage ImageOf(const ProgressData& data)
-{
-    DataImage image {};
-    WriteImage(data, image);
-    return image;
-}
-
-template <class T> void PutAt(DataImage& image, std::size_t offset, T value)
-{
-    std::memcpy(image.data() + offset, &value, sizeof value);
-}
-
-constexpr std::size_t kCameraOffsets[] = { 544, 832 };
 
 // -- new game ----------------------------------------------------------------
 
@@ -87,8 +69,8 @@ TEST(ProgressRecordNewGame, ResetClearsEverythingAGameChanges)
     played.Reset();
 
     ProgressRecord fresh;
-    EXPECT_EQ(ImageOf(played.status), ImageOf(fresh.status));
-    EXPECT_EQ(ImageOf(played.data), ImageOf(fresh.data));
+    EXPECT_EQ(BytesOf(played.status), BytesOf(fresh.status));
+    EXPECT_EQ(BytesOf(played.data), BytesOf(fresh.data));
     EXPECT_EQ(std::memcmp(&played.tintColour, &fresh.tintColour, sizeof(dx::Vec4)), 0);
     EXPECT_EQ(std::memcmp(&played.baseTintColour, &fresh.baseTintColour, sizeof(dx::Vec4)), 0);
     EXPECT_EQ(played.tintSwitch, 0);
@@ -104,8 +86,8 @@ TEST(ProgressRecordNewGame, TheSharedRecordIsOneNewGame)
     EXPECT_EQ(&shared, &GetProgressRecord());
     shared.Reset();
     ProgressRecord fresh;
-    EXPECT_EQ(ImageOf(shared.status), ImageOf(fresh.status));
-    EXPECT_EQ(ImageOf(shared.data), ImageOf(fresh.data));
+    EXPECT_EQ(BytesOf(shared.status), BytesOf(fresh.status));
+    EXPECT_EQ(BytesOf(shared.data), BytesOf(fresh.data));
 }
 
 // The model draws see the record's tint once start-up installs its reader.
@@ -127,84 +109,6 @@ TEST(ProgressRecordTint, TheModelDrawsReadTheRecordsTint)
 
     SetModelTintReader(nullptr);
     shared.Reset();
-}
-
-// -- stored images -----------------------------------------------------------
-
-// Every byte 0 but, in each camera, the two rig vectors (0, 0, 0, 1), the identity
-// rotation matrix and the far plane 4000.
-TEST(ProgressDataImage, ResetImageIsZeroButTheCameraDefaults)
-{
-    DataImage expected {};
-    for (std::size_t camera : kCameraOffsets) {
-        PutAt(expected, camera + 12, 1.0f);
-        PutAt(expected, camera + 28, 1.0f);
-        for (int i = 0; i < 4; ++i)
-            PutAt(expected, camera + 32 + 20 * i, 1.0f);
-        PutAt(expected, camera + 272, 4000.0f);
-    }
-    EXPECT_EQ(ImageOf(ProgressData {}), expected);
-}
-
-TEST(PlayerStatusImage, ResetImageHoldsTheNewGameValuesInPlace)
-{
-    StatusImage image = ImageOf(PlayerStatus {});
-    auto intAt = [&](std::size_t offset) {
-        std::int32_t v;
-        std::memcpy(&v, image.data() + offset, 4);
-        return v;
-    };
-    auto floatAt = [&](std::size_t offset) {
-        float v;
-        std::memcpy(&v, image.data() + offset, 4);
-        return v;
-    };
-    EXPECT_EQ(intAt(4), 45);
-    EXPECT_EQ(intAt(8), 45);
-    EXPECT_EQ(intAt(12), 10);
-    EXPECT_EQ(intAt(16), 10);
-    EXPECT_EQ(intAt(20), 100);
-    for (std::size_t vector = 24; vector < 104; vector += 16) {
-        EXPECT_EQ(floatAt(vector), 0.0f) << "vector at " << vector;
-        EXPECT_EQ(floatAt(vector + 12), 1.0f) << "vector at " << vector;
-    }
-    EXPECT_EQ(intAt(104), 0);
-}
-
-// Bytes read from a file come back unchanged, except those a copy never takes: the camera
-// gaps and the last word stay 0, so nothing else ever writes them out again.
-TEST(ProgressDataImage, ReadKeepsEveryStoredByteButTheNeverCopiedOnes)
-{
-    DataImage file;
-    for (std::size_t i = 0; i < file.size(); ++i)
-        file[i] = static_cast<std::uint8_t>(i * 7 + 1);
-
-    ProgressData data;
-    ReadImage(file, data);
-    DataImage written = ImageOf(data);
-
-    std::vector<bool> neverCopied(kProgressDataBytes, false);
-    for (std::size_t camera : kCameraOffsets) {
-        for (std::size_t i = 132; i < 144; ++i)
-            neverCopied[camera + i] = true;
-        for (std::size_t i = 276; i < 288; ++i)
-            neverCopied[camera + i] = true;
-    }
-    for (std::size_t i = 4332; i < kProgressDataBytes; ++i)
-        neverCopied[i] = true;
-
-    for (std::size_t i = 0; i < kProgressDataBytes; ++i)
-        EXPECT_EQ(written[i], neverCopied[i] ? 0 : file[i]) << "byte " << i;
-}
-
-TEST(PlayerStatusImage, ReadTakesEveryByte)
-{
-    StatusImage file;
-    for (std::size_t i = 0; i < file.size(); ++i)
-        file[i] = static_cast<std::uint8_t>(255 - i);
-    PlayerStatus status;
-    ReadImage(file, status);
-    EXPECT_EQ(ImageOf(status), file);
 }
 
 // -- EXP and levels ----------------------------------------------------------
