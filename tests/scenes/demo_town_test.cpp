@@ -3,14 +3,21 @@
 // its monsters; through the game task and the system update on the recording backend.
 #include "content/enemy_table.h"
 #include "content/model_tables.h"
+#include "content/quest_tables.h"
 #include "game_scene_fixture.h"
 #include "graphics/camera.h"
+#include "platform/d3dx/image_decode.h"
 #include "platform/os/crt_random.h"
+#include "platform/text/cp932.h"
 #include "scenes/quest_select.h"
+#include "support/built_archive.h"
 #include "world/geometry.h"
 #include "world/player.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,9 +97,15 @@ protected:
         }));
     }
 
-    // From the town, the guild master's talk, the board and quest 1 taken, up to the fight:
-    // its three targets placed.
-    void TakeQuestOne()
+    // The quest board of the guild master's talk, or null.
+    cQuestSelect* Board()
+    {
+        cScenarioPlayer* talk = Scene().scripts.slots[1].get();
+        return talk ? static_cast<cQuestSelect*>(talk->questSelect.get()) : nullptr;
+    }
+
+    // From the town, the guild master's talk up to his board, browsing.
+    void OpenTheBoard()
     {
         ReachTown();
         // In front of the guild master, facing him.
@@ -104,14 +117,19 @@ protected:
         ASSERT_EQ(Scene().state, kSceneTalk);
         ASSERT_NE(Scene().scripts.slots[1], nullptr);
         EXPECT_STREQ(Scene().scripts.slots[1]->scriptName, "town/board");
-        const auto board = [this]() -> const cQuestSelect* {
-            const cScenarioPlayer* talk = Scene().scripts.slots[1].get();
-            return talk ? static_cast<const cQuestSelect*>(talk->questSelect.get()) : nullptr;
-        };
-        ASSERT_TRUE(PlayUntil([&] { return board() && board()->state == 1; }));
+        ASSERT_TRUE(PlayUntil([&] { return Board() && Board()->state == 1; }));
+    }
+
+    // From the town, the guild master's talk, the board and quest 1 taken, up to the fight:
+    // its three targets placed.
+    void TakeQuestOne()
+    {
+        OpenTheBoard();
+        if (HasFatalFailure())
+            return;
         Frame();
         Tap(kKeyZ);
-        Answer(true, [&] { return board() ? board()->questionMenu : nullptr; });
+        Answer(true, [&] { return Board() ? Board()->questionMenu : nullptr; });
         ASSERT_TRUE(PlayUntil([this] { return Scene().inQuest == 1; }));
         ASSERT_TRUE(PlayUntil([this] { return GetProgressRecord().remainingTargets == 3; }));
     }
@@ -158,6 +176,52 @@ TEST_F(DemoTownTest, TheGuildMastersTalkOpensTheBoardAndQuestOnePlacesItsMonster
     EXPECT_EQ(field.mapList[0].modelIndex, 10) << "ラスター平原, floor 1";
     EXPECT_STREQ(GetProgressRecord().data.talkScriptName, "town/board");
     EXPECT_EQ(GetProgressRecord().data.talkCharaIndex, 1);
+}
+
+// The first column of the picture that is not wholly transparent; its width when there is none.
+int FirstInkedColumn(const std::string& member)
+{
+    const testsupport::BuiltArchive archive("Data1.dat");
+    const std::vector<std::uint8_t> bytes = archive.Member(member);
+    dx::Image image;
+    if (!dx::DecodeImage(bytes.data(), bytes.size(), &image))
+        return -1;
+    int first = image.width;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < first; ++x)
+            if (image.pixels[static_cast<std::size_t>(y * image.width + x)] >> 24 != 0)
+                first = x;
+    return first;
+}
+
+// Every title of the quest table, laid out in a row of the board as the board lays its
+// titles out, ends before the new or cleared mark of that row begins.
+TEST_F(DemoTownTest, EveryQuestTitleFitsBesideTheMarksOfItsRow)
+{
+    OpenTheBoard();
+    if (HasFatalFailure())
+        return;
+    cQuestSelect& board = *Board();
+    const int inked = std::min(FirstInkedColumn("sys/questnew.png"), FirstInkedColumn("sys/questclear.png"));
+    ASSERT_GE(inked, 0) << "the marks' pictures";
+    constexpr int kRows = cQuestSelect::kRowsPerPage;
+    for (int first = 0; first < kQuestTableRows; first += kRows) {
+        for (int i = 0; i < kRows; ++i)
+            std::snprintf(board.entries[board.page * kRows + i].title, sizeof board.entries[0].title, "%s",
+                g_questTable[first + i].title);
+        board.ShowTitles();
+        for (int i = 0; i < kRows; ++i) {
+            const cHMes& title = board.titleTexts[i];
+            ASSERT_GT(title.cellCount, 0) << first + i;
+            const int last = title.cellCount - 1;
+            const int glyph = title.cells[last].glyphLayer.spriteSlot;
+            ASSERT_GE(glyph, 0) << first + i;
+            const float end = SlotX(glyph) + Slot(glyph).width;
+            const float mark = SlotX(board.marks[i].spriteSlot) + static_cast<float>(inked);
+            EXPECT_LE(end, mark) << "quest " << first + i << " \"" << plat::Cp932ToUtf8(g_questTable[first + i].title)
+                                 << "\" ends at " << end << ", its mark begins at " << mark;
+        }
+    }
 }
 
 // A Gran fighter's attack reaches the player about 27 from its position (its attack sphere is
