@@ -8,6 +8,7 @@
 #include "scenes/title_scene.h"
 #include "world/progress_record.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -111,10 +112,10 @@ TEST_F(SceneTaskTest, LogoReleasesItsSpriteAndTexture)
     EXPECT_EQ(UsedSprites(), withLogo - 1);
 }
 
-// What the shutdown pass leaves for a task that runs after the title's slot.
+// What the shutdown pass leaves for a task that runs after the other tasks' slots.
 struct ShutdownProbe {
     bool called = false;
-    std::uint8_t titleSlotFlag = 0xFF;
+    std::array<std::uint8_t, kTaskSlotCount> slotFlags {};
     std::int64_t total = -1;
     std::int32_t gold = -1;
     int sprites = -1;
@@ -125,8 +126,9 @@ std::uint8_t ProbeTask(TaskRecord* record)
 {
     if (GetTaskQuitRequest(record) == 0)
         return 0;
-    g_probe = { true, GetTaskPool()->slots[1].flag, GetTaskTotal(), GetProgressRecord().status.gold,
-        UsedSprites() };
+    g_probe = { true, {}, GetTaskTotal(), GetProgressRecord().status.gold, UsedSprites() };
+    for (int i = 0; i < kTaskSlotCount; ++i)
+        g_probe.slotFlags[static_cast<std::size_t>(i)] = GetTaskPool()->slots[i].flag;
     DeleteTask(record);
     return 0;
 }
@@ -146,7 +148,7 @@ TEST_F(SceneTaskTest, ShutdownDuringTheLogoSetsTheTitleUpOnceAndDestroysIt)
 
     ShutdownTasks();
     ASSERT_TRUE(g_probe.called);
-    EXPECT_EQ(g_probe.titleSlotFlag, 0) << "the title's last call has destroyed it";
+    EXPECT_EQ(g_probe.slotFlags[1], 0) << "the title's last call has destroyed it";
     EXPECT_EQ(g_probe.total, 1) << "only the probe is left: the title started nothing";
     EXPECT_EQ(g_probe.gold, 100) << "the title was set up: a new game";
     EXPECT_EQ(g_probe.sprites, withoutLogo) << "every sprite of the logo and the title released";
@@ -209,7 +211,9 @@ TEST_F(SceneTaskTest, GameTaskFadesInFromBlackAndRunsUntilTheQuitRequest)
     GetFadeOverlay().StartFade(255.0f, 1, 0xFF000000u);
     for (int f = 0; f < 3; ++f)
         GetFadeOverlay().Update();
-    TaskRecord* game = CreateTask(0, GameTask);
+    const int withoutGame = UsedSprites();
+    TaskRecord* game = CreateTask(0, GameTask); // slot 0
+    CreateTask(1, ProbeTask); // slot 1, called after the game at shutdown
     Frame();
     const cGameScene* scene = static_cast<cGameScene*>(GetTaskScene(game));
     ASSERT_NE(scene, nullptr);
@@ -220,8 +224,16 @@ TEST_F(SceneTaskTest, GameTaskFadesInFromBlackAndRunsUntilTheQuitRequest)
         Frame();
     EXPECT_EQ(GetTaskScene(game), scene);
     EXPECT_EQ(scene->state, 3);
+    ASSERT_GT(UsedSprites(), withoutGame) << "the field scene's sky and windows";
+    g_probe = {};
+
+    // The quit request ends the game task at once: its scene destroyed with every sprite of
+    // the field scene, the task deleted, no successor started.
     ShutdownTasks();
-    EXPECT_EQ(GetTaskPool(), nullptr);
+    ASSERT_TRUE(g_probe.called);
+    EXPECT_EQ(g_probe.slotFlags[0], 0) << "the game's task is gone";
+    EXPECT_EQ(g_probe.total, 1) << "only the probe is left";
+    EXPECT_EQ(g_probe.sprites, withoutGame) << "every sprite of the game scene released";
 }
 
 // A task that does nothing until its quit request ends it.
