@@ -329,8 +329,18 @@ TEST_F(FieldFlowTest, TheInterruptedTalkResumesWhereItStopped)
 {
     StartTown(u8"LoadMap \"map/duel.dat\"\nEndQuest 2");
     Hero()->position = { 90, 0, 100, 1 };
+    const Camera& camera = *Scene().currentCamera;
+    const dx::Vec4 beforeTalk = camera.position;
     ChooseQuest();
+    // The talk has moved the camera toward the villager; the choice keeps the camera of
+    // before the talk first and the one of the talk second.
+    const dx::Vec4 duringTalk = camera.position;
+    ASSERT_NE(duringTalk.z, beforeTalk.z);
     const ProgressData data = Progress().data;
+    EXPECT_EQ(data.cameras[0].position.x, beforeTalk.x);
+    EXPECT_EQ(data.cameras[0].position.z, beforeTalk.z);
+    EXPECT_EQ(data.cameras[1].position.x, duringTalk.x);
+    EXPECT_EQ(data.cameras[1].position.z, duringTalk.z);
     EXPECT_STREQ(data.talkScriptName, "board");
     EXPECT_EQ(data.talkCharaIndex, 1);
     EXPECT_STREQ(data.mainScriptName, "town");
@@ -339,10 +349,12 @@ TEST_F(FieldFlowTest, TheInterruptedTalkResumesWhereItStopped)
     ASSERT_NE(Script(1), nullptr);
     EXPECT_STREQ(Script(1)->scriptName, "board");
     EXPECT_EQ(Script(1)->position, data.resumePosition);
-    const Camera& camera = *Scene().currentCamera;
-    EXPECT_EQ(camera.position.x, data.cameras[1].position.x);
+    // The camera of the talk again, and the one to go back to after it.
+    EXPECT_EQ(camera.position.x, duringTalk.x);
+    EXPECT_EQ(camera.position.z, duringTalk.z);
     EXPECT_EQ(camera.rotation.y, data.cameras[1].rotation.y);
-    EXPECT_EQ(Scene().savedCamera.position.z, data.cameras[0].position.z);
+    EXPECT_EQ(Scene().savedCamera.position.x, beforeTalk.x);
+    EXPECT_EQ(Scene().savedCamera.position.z, beforeTalk.z);
     ASSERT_NE(Hero(), nullptr);
     EXPECT_EQ(Hero()->position.x, 90.0f);
     const cChara* villager = Scene().Chara(1);
