@@ -124,6 +124,33 @@ TEST_F(Chara, OneSwingDamagesOnceAndInvincibilityBlocksTheNext)
     EXPECT_EQ(c.state, kStateFlinch);
 }
 
+// A critical hit takes the whole attack through the defence and shows the yellow critical
+// number; it clears the defender's flag, so that the next hit shows a plain number again.
+TEST_F(Chara, ACriticalHitShowsTheCriticalNumberAndTheNextHitAPlainOne)
+{
+    cChara& c = Monster();
+    CharaStatus critical = Swing(20, 1);
+    critical.criticalRate = 101.0f; // rand() % 101 always lies below it
+    c.SetHitBy(&critical);
+    c.TakeDamage({ 1, 0, 0, 1 });
+    EXPECT_EQ(c.status.hp, 45 - 20) << "defence 10 is not taken off";
+    EXPECT_EQ(c.status.criticalFlag, 0);
+    int32_t shown = 0;
+    EXPECT_EQ(CountEffects(kEffectCriticalNumber, &shown), 1);
+    EXPECT_EQ(shown, -20);
+    EXPECT_EQ(CountEffects(kEffectHitNumber), 0);
+    EXPECT_EQ(sounds.Take(), std::vector<std::string> { "se/tm2_hit002.ogg" }) << "the critical sound only";
+
+    Frame(40); // past the flinch and its invincible frames
+    GetEffectList().Clear();
+    const CharaStatus plain = Swing(20, 2);
+    c.SetHitBy(&plain);
+    c.TakeDamage({ 1, 0, 0, 1 });
+    EXPECT_LE(c.status.hp, 25 - 8);
+    EXPECT_EQ(CountEffects(kEffectCriticalNumber), 0);
+    EXPECT_EQ(CountEffects(kEffectHitNumber), 1);
+}
+
 TEST_F(Chara, AFlinchRunsThirtyOneFramesBackAlongTheHitFacingIt)
 {
     cChara& c = Monster();
