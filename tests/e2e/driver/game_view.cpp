@@ -309,6 +309,9 @@ std::string Describe()
             out << ", player at (" << p.x << ", " << p.y << ", " << p.z << ") state " << field->player->state;
         }
         out << ", " << LiveMonsters().size() << " monsters";
+        if (const cChara* monster = NearestMonster())
+            out << ", the nearest at (" << monster->position.x << ", " << monster->position.y << ", "
+                << monster->position.z << ") state " << monster->state;
     }
     if (const cSelectMenu* menu = OpenMenu())
         out << ", a menu in state " << menu->state << " on entry " << menu->chosen;

@@ -53,7 +53,7 @@ constexpr std::size_t kPathLead = 2;
 
 // A swing is started within this flat distance of the monster, facing it within this angle.
 constexpr float kSwingReach = 16.0f;
-constexpr float kSwingFacing = 0.3f;
+constexpr float kSwingFacing = 0.45f;
 // The combo goes on while the foe stands within this angle of the player's heading.
 constexpr float kChainFacing = 0.6f;
 // A monster's attack is taken to reach at least this far.
@@ -63,9 +63,9 @@ constexpr float kLeastStrikeReach = 30.0f;
 constexpr float kBodySphereShare = 0.7f;
 constexpr float kStrikeReachShare = 1.7f;
 constexpr float kSwordReach = 8.0f;
-// A monster that chases the player at this share of its walking speed or more cannot be kept
-// off.
-constexpr float kOutrunShare = 0.95f;
+// A monster that chases the player at more than this share of its walking speed cannot be
+// kept off (it comes as near as it wants while the player backs away).
+constexpr float kOutrunShare = 0.7f;
 // A hit's spread takes off on average this share of the attack beyond the defence; a critical
 // roll has this many outcomes.
 constexpr float kSpreadShare = 0.9f;
@@ -77,6 +77,7 @@ constexpr std::int32_t kEquipmentCap = 10;
 // soon is within this many times its reach.
 constexpr float kCoinReach = 120.0f;
 constexpr float kCoinKeepAway = 2.5f;
+constexpr int kCoinPatience = 300;
 // A swing lunges this far.
 constexpr float kLunge = 3.0f;
 // A monster whose rest ends within this many frames is about to act; one that does not chase
@@ -123,11 +124,11 @@ bool AboutToAct(const cChara& monster)
 }
 
 // The monster may strike at the player soon: it swings, or it is about to act and chases the
-// player or will notice it. Only one slower than the player can be kept off; one that walks as
-// fast or faster is fought where it stands.
+// player or will notice it. Only one much slower than the player can be kept off; a faster one
+// is fought where it stands, where the player's hits keep it reeling.
 bool Dangerous(const cChara& monster)
 {
-    if (monster.chaseWalkSpeed >= kOutrunShare * cFieldScene::kWalkSpeed)
+    if (monster.chaseWalkSpeed > kOutrunShare * cFieldScene::kWalkSpeed)
         return false;
     return monster.state == kStateAttack
         || (AboutToAct(monster) && (monster.chasing || DistanceToPlayer(monster) < kNoticeDistance));
@@ -381,9 +382,16 @@ Keys Fighter::Next(const Keys& previous)
     const float keepAway = PlayerHpShare() < kLowHpShare ? kCarefulKeepAway : kKeepAway;
     if (const cChara* threat = Threat(keepAway))
         return AwayFrom(player, threat->position);
-    // A coin on the way is picked up while no monster comes at the player.
-    if (const cObjItem* coin = NearestCoin(); coin && !Threat(kCoinKeepAway)
-        && FlatDistance(player.position, coin->position) < std::min(d, kCoinReach))
+    // A coin on the way is picked up while no monster comes at the player, unless it has
+    // been walked to for long (it lies where the player cannot go).
+    const cObjItem* coin = NearestCoin();
+    if (coin != coin_) {
+        coin_ = coin;
+        coinFrames_ = 0;
+    }
+    if (coin && !Threat(kCoinKeepAway)
+        && FlatDistance(player.position, coin->position) < std::min(d, kCoinReach)
+        && ++coinFrames_ < kCoinPatience)
         return walker_.Toward(coin->position);
     if (d > SwingReach(*foe))
         return walker_.Toward(foe->position);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class cChara;
+class cObjItem;
 class cSelectMenu;
 
 // How the runs and the soak work the game's controls, frame by frame, from what the game
@@ -97,9 +98,9 @@ private:
 // at it, pressing again while a swing runs and the monster is in reach, so that the three
 // swings chain; the special attack (X) instead while the skill is trained, the SP pays for it
 // and it takes off more than a swing. Out of a swing it keeps out of the reach of every monster
-// slower than itself that swings or is about to (its rest ends and it chases the player),
-// farther while its HP is low, and comes back once the monster has swung and rests; a monster
-// as fast as the player is fought where it stands. Coins on the way are picked up while no
+// much slower than itself that swings or is about to (its rest ends and it chases the player),
+// farther while its HP is low, and comes back once the monster has swung and rests; a faster
+// monster is fought where it stands. Coins on the way are picked up while no
 // monster comes at the player. Z for messages and menus in between (the retry question:
 // yes); no keys while the input is locked or without a monster.
 class Fighter {
@@ -111,6 +112,8 @@ public:
 
 private:
     Walker walker_;
+    const cObjItem* coin_ = nullptr; // the coin walked to, only compared
+    int coinFrames_ = 0;
 };
 
 } // namespace e2e

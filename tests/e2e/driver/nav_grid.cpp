@@ -8,6 +8,7 @@
 #include "world/player.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -22,11 +23,10 @@ namespace {
 constexpr int kSteps[8][2]
     = { { 1, 0 }, { 1, 1 }, { 0, 1 }, { -1, 1 }, { -1, 0 }, { -1, -1 }, { 0, -1 }, { 1, -1 } };
 constexpr dx::Vec4 kNoTurn { 0, 0, 0, 1 };
-// A face is a floor when its normal rises at least this much (60 degrees from the vertical).
-constexpr float kFloorNormalY = 0.5f;
-// Of the centre height, the step up that a path takes: the floor pass lifts a character over
-// any step lower than its centre, and this keeps a margin below that.
-constexpr float kStepUpShare = 0.7f;
+// The step up that a path takes stays this far below the centre height: the floor pass lifts
+// a character onto any floor that its downward ray from the centre meets within that height,
+// after the frame's fall.
+constexpr float kStepUpMargin = 0.5f;
 // A path drops from a ledge at most this far.
 constexpr float kMaxDrop = 40.0f;
 // Floors of one column nearer than this in height are one floor (faces lying on each other).
@@ -34,6 +34,9 @@ constexpr float kSameFloor = 1.0f;
 // A point whose centre-height ray meets a face within the centre height, in any of the eight
 // directions, lies by a wall; walking over it costs this many times its length.
 constexpr float kByWallCost = 3.0f;
+// A path that cannot reach its goal ends at the point it reaches nearest the goal, when that
+// is at most this far from it.
+constexpr float kNearGoal = 24.0f;
 // Floor points looked for this many columns around a place.
 constexpr int kNearestReach = 3;
 // The stages whose grids are kept.
@@ -81,7 +84,9 @@ void NavGrid::SampleFloors(const cBase& stage)
             // Down through every face of the column: each upward one is a floor.
             while (IntersectRayMesh(plane, origin, down, kNoTurn, stage, &d)) {
                 const float y = origin.y - d;
-                if (plane.normal.y > kFloorNormalY && lastFloor - y > kSameFloor) {
+                // The floor pass lands a character on any face under it; a face turned down is
+                // the underside of something.
+                if (plane.normal.y >= 0.0f && lastFloor - y > kSameFloor) {
                     FloorPoint p { origin.x, y, origin.z, column, false, {} };
                     std::fill(std::begin(p.next), std::end(p.next), -1);
                     points_.push_back(p);
@@ -95,36 +100,48 @@ void NavGrid::SampleFloors(const cBase& stage)
 
 void NavGrid::JoinNeighbours(const cBase& stage, float height)
 {
-    const float stepUp = kStepUpShare * height;
-    for (FloorPoint& a : points_) {
+    // Per point and direction, how far the ray from its centre runs before it meets a face.
+    std::vector<std::array<float, 8>> clear(points_.size());
+    for (std::size_t p = 0; p < points_.size(); ++p) {
+        const FloorPoint& a = points_[p];
+        const dx::Vec4 centre { a.x, a.y + height, a.z, 1.0f };
+        for (int dir = 0; dir < 8; ++dir) {
+            const float length = Length(kSteps[dir][0], kSteps[dir][1]);
+            const dx::Vec4 along { kSteps[dir][0] * kSpacing / length, 0.0f,
+                kSteps[dir][1] * kSpacing / length, 1.0f };
+            cPlane plane;
+            float d = 0.0f;
+            clear[p][dir] = IntersectRayMesh(plane, centre, along, kNoTurn, stage, &d)
+                ? d
+                : std::numeric_limits<float>::max();
+        }
+    }
+    const float stepUp = height - kStepUpMargin;
+    for (std::size_t p = 0; p < points_.size(); ++p) {
+        FloorPoint& a = points_[p];
         const int i = a.column % columnsX_, k = a.column / columnsX_;
         for (int dir = 0; dir < 8; ++dir) {
             const int di = kSteps[dir][0], dk = kSteps[dir][1];
-            const float length = Length(di, dk);
-            cPlane plane;
-            float d = 0.0f;
-            const dx::Vec4 centre { a.x, a.y + height, a.z, 1.0f };
-            const dx::Vec4 along { di * kSpacing / length, 0.0f, dk * kSpacing / length, 1.0f };
-            const bool wall
-                = IntersectRayMesh(plane, centre, along, kNoTurn, stage, &d) && d < std::max(length, height);
-            a.byWall = a.byWall || wall;
-            if (wall && d < length + 1.0f)
+            a.byWall = a.byWall || clear[p][dir] < height;
+            // A face between the two points stops the walk.
+            if (clear[p][dir] < Length(di, dk))
                 continue;
             const int ni = i + di, nk = k + dk;
             if (ni < 0 || nk < 0 || ni >= columnsX_ || nk >= columnsZ_)
                 continue;
             const int column = ColumnOf(ni, nk);
+            // The walker lands on the highest floor below its centre there: the first face
+            // that the floor pass's downward ray meets.
             int best = -1;
-            float bestRise = 0.0f;
             for (int n = first_[column]; n < first_[column + 1]; ++n) {
                 const float rise = points_[n].y - a.y;
-                if (rise <= stepUp && rise >= -kMaxDrop
-                    && (best < 0 || std::fabs(rise) < std::fabs(bestRise))) {
+                if (rise <= stepUp && rise >= -kMaxDrop && (best < 0 || points_[n].y > points_[best].y))
                     best = n;
-                    bestRise = rise;
-                }
             }
-            a.next[dir] = best;
+            // The wall pass pushes a walker back from a face within its centre height ahead of
+            // it (a slope steeper than 45 degrees, a wall), so such a point is not entered
+            // walking this way.
+            a.next[dir] = best >= 0 && clear[best][dir] >= height ? best : -1;
         }
     }
 }
@@ -150,6 +167,11 @@ int NavGrid::NearestPoint(const dx::Vec4& place) const
             const int column = ColumnOf(i, k);
             for (int n = first_[column]; n < first_[column + 1]; ++n) {
                 const FloorPoint& p = points_[static_cast<std::size_t>(n)];
+                // A point that leads nowhere (a face of a wall, the inside of a rock) is not
+                // one to stand on.
+                if (std::all_of(
+                        std::begin(p.next), std::end(p.next), [](std::int32_t next) { return next < 0; }))
+                    continue;
                 const float dx = p.x - place.x, dz = p.z - place.z, dy = p.y - place.y;
                 // A floor well above the place is one it does not stand on.
                 const float score = dx * dx + dz * dz + dy * dy * (dy > 2.0f ? 16.0f : 4.0f);
@@ -176,15 +198,23 @@ std::vector<dx::Vec4> NavGrid::FindPath(const dx::Vec4& from, const dx::Vec4& to
     std::vector<std::int32_t> cameFrom(points_.size(), -1);
     using Entry = std::pair<float, int>; // estimated total, point
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    const auto flat = [this, goal](int a) {
+        const FloorPoint& p = points_[static_cast<std::size_t>(a)];
+        const FloorPoint& q = points_[static_cast<std::size_t>(goal)];
+        return std::hypot(p.x - q.x, p.z - q.z);
+    };
+    int end = start; // the point reached nearest the goal
     cost[start] = 0.0f;
     open.push({ distance(start, goal), start });
     while (!open.empty()) {
         const auto [estimate, at] = open.top();
         open.pop();
-        if (at == goal)
-            break;
         if (estimate - distance(at, goal) > cost[at] + 1e-3f)
             continue; // a stale entry
+        if (flat(at) < flat(end))
+            end = at;
+        if (at == goal)
+            break;
         for (std::int32_t next : points_[static_cast<std::size_t>(at)].next) {
             if (next < 0)
                 continue;
@@ -196,10 +226,10 @@ std::vector<dx::Vec4> NavGrid::FindPath(const dx::Vec4& from, const dx::Vec4& to
             }
         }
     }
-    if (start != goal && cameFrom[goal] < 0)
+    if (flat(end) > kNearGoal)
         return {};
     std::vector<dx::Vec4> path;
-    for (int at = goal; at >= 0; at = at == start ? -1 : cameFrom[at])
+    for (int at = end; at >= 0; at = at == start ? -1 : cameFrom[at])
         path.push_back(Point(at));
     std::reverse(path.begin(), path.end());
     return path;

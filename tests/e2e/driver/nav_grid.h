@@ -12,7 +12,7 @@ class cBase;
 // with the field's ray test (IntersectRayMesh): a point on a square grid wherever a ray dropped
 // from above the stage meets an upward face (every floor under another is found too), joined to
 // each of its eight neighbours when the step up is one the floor pass lifts the character over
-// (less than its centre height) and a ray from its centre toward the neighbour, as the wall pass
+// (a little less than its centre height) and a ray from its centre toward the neighbour, as the wall pass
 // casts them, meets no face on the way. Stepping down is always allowed, so a ledge is crossed
 // one way. Paths are A* over these points; points next to a wall cost more, so that paths keep
 // off the walls where they can.
@@ -29,12 +29,13 @@ public:
 
     std::size_t PointCount() const { return points_.size(); }
 
-    // The floor points from the one nearest `from` to the one nearest `to`, both included; empty
-    // when either has no point near it or no way leads from one to the other.
+    // The floor points from the one nearest `from` to the one nearest `to`, both included, or to
+    // the point nearest that one that a way leads to, when it is near; empty when either has no
+    // point near it or no way leads near it.
     std::vector<dx::Vec4> FindPath(const dx::Vec4& from, const dx::Vec4& to) const;
 
     // The floor point nearest the place (on its column or a few around it, the one nearest
-    // in height), -1 when there is none within a few points.
+    // in height) that leads somewhere, -1 when there is none within a few points.
     int NearestPoint(const dx::Vec4& place) const;
 
     dx::Vec4 Point(int index) const;
