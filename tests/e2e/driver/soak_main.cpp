@@ -16,10 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,13 +130,12 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     Session session;
     session.number = number;
     session.seed = options.seed + static_cast<std::uint32_t>(number - 1);
-    void* shared
-        = mmap(nullptr, sizeof(PlayChannel), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) {
+    SharedPlayChannel shared;
+    PlayChannel* channel = shared.get();
+    if (!channel) {
         session.failure = "no shared memory for the frame counter";
         return session;
     }
-    auto* channel = new (shared) PlayChannel;
     const std::filesystem::path folder = options.out / "game";
     const std::uint32_t seed = session.seed;
     ChildProcess child(folder, [channel, seed] {
@@ -199,7 +196,6 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     session.trend = JudgeMemory(session.curve, options.warmUpMinutes * 60.0, options.allowanceMb * 1024.0);
     if (session.failure.empty() && session.trend.growing)
         session.failure = "resident memory keeps growing";
-    munmap(shared, sizeof(PlayChannel));
     return session;
 }
 
