@@ -13,14 +13,14 @@ namespace {
 
 constexpr useconds_t kPollMicroseconds = 20000;
 
-double Now()
+} // namespace
+
+double MonotonicSeconds()
 {
     timespec t {};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-
-} // namespace
 
 SharedPlayChannel::SharedPlayChannel()
 {
@@ -41,13 +41,13 @@ SharedPlayChannel::~SharedPlayChannel()
 bool AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds)
 {
     long lastFrames = -1;
-    double lastProgress = Now();
+    double lastProgress = MonotonicSeconds();
     while (child.Running()) {
         const long frames = channel.frames.load(std::memory_order_relaxed);
         if (frames != lastFrames) {
             lastFrames = frames;
-            lastProgress = Now();
-        } else if (Now() - lastProgress > hangSeconds) {
+            lastProgress = MonotonicSeconds();
+        } else if (MonotonicSeconds() - lastProgress > hangSeconds) {
             child.Signal(SIGABRT);
             return false;
         }

@@ -29,6 +29,9 @@ private:
     PlayChannel* channel_ = nullptr;
 };
 
+// Seconds of the monotonic clock, for the watchers' own timing (never the game's).
+double MonotonicSeconds();
+
 // Waits until the child has ended, as long as its frames keep coming: a child whose frame count
 // stands still for `hangSeconds` is ended with SIGABRT, and false is returned.
 bool AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds);

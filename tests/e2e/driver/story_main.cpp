@@ -4,13 +4,13 @@
 // cleared and the town reached again. The game runs in a child process in a fresh game folder;
 // a run whose frames stop coming for a while is ended as hung.
 #include "child_process.h"
+#include "command_line.h"
 #include "game_run.h"
 #include "play_channel.h"
 #include "story_player.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -34,37 +34,25 @@ struct Options {
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            Usage();
-        const char* value = argv[++i];
-        char* end = nullptr;
-        const double number = std::strtod(value, &end);
-        const bool numeric = end != value && *end == '\0' && number >= 0.0;
-        if (name == "--out")
-            options.out = value;
-        else if (!numeric)
-            Usage();
-        else if (name == "--seed")
-            options.story.seed = static_cast<std::uint32_t>(number);
-        else if (name == "--quests" && number >= 1 && number <= kQuestsInUse)
-            options.story.lastQuest = static_cast<int>(number);
-        else if (name == "--max-attempts" && number >= 1)
-            options.story.maxAttempts = static_cast<int>(number);
-        else if (name == "--hang-seconds" && number > 0)
-            options.hangSeconds = number;
+    CommandLine line(argc, argv, Usage);
+    while (line.Next()) {
+        if (line.Name() == "--out")
+            options.out = line.Text();
+        else if (line.Name() == "--seed")
+            options.story.seed = static_cast<std::uint32_t>(line.Number());
+        else if (line.Name() == "--quests")
+            options.story.lastQuest = static_cast<int>(line.Number());
+        else if (line.Name() == "--max-attempts")
+            options.story.maxAttempts = static_cast<int>(line.Number());
+        else if (line.Name() == "--hang-seconds")
+            options.hangSeconds = line.Number();
         else
             Usage();
     }
+    if (options.story.lastQuest < 1 || options.story.lastQuest > kQuestsInUse || options.story.maxAttempts < 1
+        || options.hangSeconds <= 0.0)
+        Usage();
     return options;
-}
-
-double Now()
-{
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -87,7 +75,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const StoryOptions story = options.story;
-    const double start = Now();
+    const double start = MonotonicSeconds();
     ChildProcess child(folder, [story, channel] {
         StoryPlayer player(story, channel);
         const int result = RunGame(player, Backend::Recording);
@@ -100,6 +88,6 @@ int main(int argc, char** argv)
             options.hangSeconds, channel->frames.load(), (folder / "stderr-0").c_str());
     const int code = child.WaitForExit(static_cast<int>(options.hangSeconds) + 5);
     std::printf("story: %ld frames in %.0f s of wall time; exit code %d\n", channel->frames.load(),
-        Now() - start, code);
+        MonotonicSeconds() - start, code);
     return code == 0 ? 0 : 1;
 }
