@@ -8,7 +8,6 @@
 #include "scenes/save_load.h"
 #include "scenes/title_scene.h"
 #include "scripting/flag_tables.h"
-#include "scripting/scenario_player.h"
 #include "scripting/script_tables.h"
 #include "ui/select_menu.h"
 #include "world/player.h"
@@ -148,7 +147,7 @@ Keys StoryPlayer::Decide()
             return Tap(kKeyZ, previous_);
         if (const cSelectMenu* menu = OpenMenu(); menu && MenuTakesKeys(*menu))
             return picker_.Next(
-                *menu, [menu] { return menu->count - 1; }, previous_); // quit? no
+                *menu, [menu] { return menu->count - 1; }, previous_); // no, do not quit
         return TitleKeys(cTitleScene::kNewGame, previous_);
     }
     const cFieldScene* field = Field();
