@@ -6,17 +6,20 @@
 #include "scenes/quest_select.h"
 #include "scenes/save_load.h"
 #include "scenes/scene_tasks.h"
+#include "scenes/slot_file.h"
 #include "scenes/title_scene.h"
 #include "scripting/scenario_player.h"
 #include "ui/select_menu.h"
 #include "ui/system_message.h"
 #include "world/field_collision.h"
 #include "world/geometry.h"
+#include "world/object_item.h"
 #include "world/player.h"
 #include "world/progress_record.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -183,6 +186,13 @@ bool SaveScreenBrowsing()
     return screen && screen->state == 1;
 }
 
+std::string SlotStamp(int slot)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(SlotFilePath(slot), error);
+    return error ? "-" : std::to_string(time.time_since_epoch().count());
+}
+
 cChara* CharaWithTalkScript(const char* name)
 {
     cFieldScene* field = Field();
@@ -222,6 +232,22 @@ const cChara* NearestMonster()
     for (const cChara* monster : LiveMonsters())
         if (!nearest || DistanceToPlayer(*monster) < DistanceToPlayer(*nearest))
             nearest = monster;
+    return nearest;
+}
+
+const cObjItem* NearestCoin()
+{
+    const cFieldScene* field = Field();
+    const cObjItem* nearest = nullptr;
+    if (!field || !field->player)
+        return nullptr;
+    const dx::Vec4& at = field->player->position;
+    for (const ObjectListEntry& entry : field->field.itemList) {
+        const auto* coin = dynamic_cast<const cObjItem*>(entry.object);
+        if (coin && coin->flightTime == 0
+            && (!nearest || FlatDistance(at, coin->position) < FlatDistance(at, nearest->position)))
+            nearest = coin;
+    }
     return nearest;
 }
 
@@ -283,6 +309,9 @@ std::string Describe()
             out << ", player at (" << p.x << ", " << p.y << ", " << p.z << ") state " << field->player->state;
         }
         out << ", " << LiveMonsters().size() << " monsters";
+        if (const cChara* monster = NearestMonster())
+            out << ", the nearest at (" << monster->position.x << ", " << monster->position.y << ", "
+                << monster->position.z << ") state " << monster->state;
     }
     if (const cSelectMenu* menu = OpenMenu())
         out << ", a menu in state " << menu->state << " on entry " << menu->chosen;

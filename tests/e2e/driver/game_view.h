@@ -6,6 +6,7 @@
 #include <vector>
 
 class cChara;
+class cObjItem;
 class cFieldScene;
 class cQuestSelect;
 class cSaveLoad;
@@ -45,6 +46,9 @@ cSaveLoad* SaveScreen();
 bool BoardBrowsing();
 bool SaveScreenBrowsing();
 
+// The modification time of the slot's file (1 to 50) as text, "-" when there is none.
+std::string SlotStamp(int slot);
+
 // The first villager whose talk script is `name`.
 cChara* CharaWithTalkScript(const char* name);
 // The character the player would talk to with Z (the game's own test).
@@ -54,6 +58,9 @@ std::vector<cChara*> LiveMonsters();
 
 // The nearest of them to the player.
 const cChara* NearestMonster();
+// The nearest coin on the floor of the field (one that still flies is left to land); null
+// without one.
+const cObjItem* NearestCoin();
 
 // Flat distance from the player to a character or a point; a large number without a player.
 float DistanceToPlayer(const cChara& chara);

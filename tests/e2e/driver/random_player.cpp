@@ -12,7 +12,6 @@
 #include "world/progress_record.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -54,11 +53,8 @@ std::vector<int> UnlockedQuests()
 std::string SlotTimes()
 {
     std::string times;
-    for (int slot = 1; slot <= kSlotsUsed; ++slot) {
-        std::error_code error;
-        const auto time = std::filesystem::last_write_time(SlotFilePath(slot), error);
-        times += error ? "-," : std::to_string(time.time_since_epoch().count()) + ",";
-    }
+    for (int slot = 1; slot <= kSlotsUsed; ++slot)
+        times += SlotStamp(slot) + ",";
     return times;
 }
 
@@ -176,13 +172,9 @@ Keys RandomPlayer::OnTitle()
 
 Keys RandomPlayer::OnMenu(const cSelectMenu& menu)
 {
-    // A menu that has taken its entry is gone, or a new one in its place.
-    if (&menu != menu_ || chooser_.Chosen()) {
-        menu_ = &menu;
-        // The title's quit question is always answered no: the session ends only with Escape.
-        chooser_ = MenuChooser(Title() ? menu.count - 1 : Roll(menu.count));
-    }
-    return chooser_.Next(previous_);
+    // The title's quit question is always answered no: the session ends only with Escape.
+    return picker_.Next(
+        menu, [this, &menu] { return Title() ? menu.count - 1 : Roll(menu.count); }, previous_);
 }
 
 void RandomPlayer::ChooseIntent(bool inQuest)

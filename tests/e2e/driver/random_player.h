@@ -2,8 +2,8 @@
 
 #include "key_policies.h"
 #include "platform/input/key_source.h"
+#include "play_channel.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,12 +33,6 @@ struct PlayCounts {
     long stalls = 0; // times the play stood in one place for kStallFrames
 
     std::string Text() const;
-};
-
-// Shared by the player and its watcher (in memory both processes map).
-struct PlayChannel {
-    std::atomic<long> frames { 0 };
-    std::atomic<bool> stop { false };
 };
 
 class RandomPlayer : public plat::input::KeySource {
@@ -80,8 +74,7 @@ private:
     PlayCounts counts_;
 
     int titleEntry_ = -1; // the entry chosen on the title, -1 before
-    const cSelectMenu* menu_ = nullptr; // the menu whose entry is chosen, only compared
-    MenuChooser chooser_ { 0 };
+    MenuPicker picker_;
     int boardQuest_ = -1; // the quest chosen on the open board
     int slot_ = -1; // the slot chosen on the open save screen
     Intent intent_ = Intent::None;

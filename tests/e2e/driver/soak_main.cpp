@@ -5,8 +5,10 @@
 // resident memory that keeps growing within a session after its warm-up. At the end it
 // writes the seed, the frames and the memory curve (memory.csv) and a summary.
 #include "child_process.h"
+#include "command_line.h"
 #include "game_run.h"
 #include "memory_trend.h"
+#include "play_channel.h"
 #include "random_player.h"
 
 #include <csignal>
@@ -16,10 +18,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,45 +49,30 @@ struct Options {
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            Usage();
-        const char* value = argv[++i];
-        char* end = nullptr;
-        const double number = std::strtod(value, &end);
-        const bool numeric = end != value && *end == '\0' && number >= 0.0;
-        if (name == "--out")
-            options.out = value;
-        else if (!numeric)
-            Usage();
-        else if (name == "--seed")
-            options.seed = static_cast<std::uint32_t>(number);
-        else if (name == "--minutes")
-            options.minutes = number;
-        else if (name == "--session-minutes")
-            options.sessionMinutes = number;
-        else if (name == "--warm-up-minutes")
-            options.warmUpMinutes = number;
-        else if (name == "--sample-seconds")
-            options.sampleSeconds = number;
-        else if (name == "--hang-seconds")
-            options.hangSeconds = number;
-        else if (name == "--allowance-mb")
-            options.allowanceMb = number;
+    CommandLine line(argc, argv, Usage);
+    while (line.Next()) {
+        if (line.Name() == "--out")
+            options.out = line.Text();
+        else if (line.Name() == "--seed")
+            options.seed = static_cast<std::uint32_t>(line.Number());
+        else if (line.Name() == "--minutes")
+            options.minutes = line.Number();
+        else if (line.Name() == "--session-minutes")
+            options.sessionMinutes = line.Number();
+        else if (line.Name() == "--warm-up-minutes")
+            options.warmUpMinutes = line.Number();
+        else if (line.Name() == "--sample-seconds")
+            options.sampleSeconds = line.Number();
+        else if (line.Name() == "--hang-seconds")
+            options.hangSeconds = line.Number();
+        else if (line.Name() == "--allowance-mb")
+            options.allowanceMb = line.Number();
         else
             Usage();
     }
     if (options.sessionMinutes <= 0.0 || options.sampleSeconds <= 0.0 || options.hangSeconds <= 0.0)
         Usage();
     return options;
-}
-
-double Now()
-{
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The process's resident memory in KB, -1 when it cannot be read.
@@ -132,13 +117,12 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     Session session;
     session.number = number;
     session.seed = options.seed + static_cast<std::uint32_t>(number - 1);
-    void* shared
-        = mmap(nullptr, sizeof(PlayChannel), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) {
+    SharedPlayChannel shared;
+    PlayChannel* channel = shared.get();
+    if (!channel) {
         session.failure = "no shared memory for the frame counter";
         return session;
     }
-    auto* channel = new (shared) PlayChannel;
     const std::filesystem::path folder = options.out / "game";
     const std::uint32_t seed = session.seed;
     ChildProcess child(folder, [channel, seed] {
@@ -148,13 +132,13 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
         return result;
     });
 
-    const double start = Now();
+    const double start = MonotonicSeconds();
     double nextSample = 0.0;
     double lastProgress = 0.0;
     long lastFrames = -1;
     bool stopped = false;
     while (child.Running()) {
-        const double t = Now() - start;
+        const double t = MonotonicSeconds() - start;
         const long frames = channel->frames.load(std::memory_order_relaxed);
         if (frames != lastFrames) {
             lastFrames = frames;
@@ -182,7 +166,7 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     }
     const int code = child.WaitForExit(static_cast<int>(options.hangSeconds) + 5);
     session.frames = channel->frames.load();
-    session.seconds = Now() - start;
+    session.seconds = MonotonicSeconds() - start;
     const std::string log = child.StderrText();
     session.played = LineAfter(log, kPlayedPrefix);
     if (session.failure.empty() && (code != 0 || !stopped)) {
@@ -199,7 +183,6 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     session.trend = JudgeMemory(session.curve, options.warmUpMinutes * 60.0, options.allowanceMb * 1024.0);
     if (session.failure.empty() && session.trend.growing)
         session.failure = "resident memory keeps growing";
-    munmap(shared, sizeof(PlayChannel));
     return session;
 }
 
