@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
-#include <sched.h>
 #include <string>
 
 namespace gpu {
@@ -171,21 +170,6 @@ uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* poin
     return 1u << location;
 }
 
-// Mesa's software rasteriser starts a thread for every processor of the machine. Where the
-// process may use fewer (taskset, a container's CPU set) those threads take turns on them,
-// and the thread of a busy tile is put aside while the others wait for it: start as many
-// as the process has processors. An explicit setting in the environment wins.
-void SetRasteriserThreads()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    const int count = CPU_COUNT(&allowed);
-    if (count > 0)
-        setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 0);
-}
-
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
 constexpr size_t kStreamBytes = 256u << 10;
@@ -203,7 +187,6 @@ void GlBackend::SpecifyColour(uint32_t width, uint32_t height, const void* pixel
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* error)
 {
-    SetRasteriserThreads();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
