@@ -173,6 +173,8 @@ uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* poin
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
 constexpr size_t kStreamBytes = 256u << 10;
+// At most this many names of destroyed buffers are kept for new ones.
+constexpr size_t kFreeBufferNames = 256;
 
 } // namespace
 
@@ -223,6 +225,7 @@ GlBackend::~GlBackend()
     glDeleteTextures(3, colours);
     glDeleteRenderbuffers(1, &backDepth_);
     glDeleteBuffers(1, &streamBuffer_);
+    glDeleteBuffers(GLsizei(freeBuffers_.size()), freeBuffers_.data());
     glDeleteVertexArrays(1, &vao_);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
@@ -375,7 +378,12 @@ void GlBackend::UploadBuffer(Buffer& buffer)
 {
     if (!buffer.backendId) {
         GLuint name = 0;
-        glGenBuffers(1, &name);
+        if (freeBuffers_.empty()) {
+            glGenBuffers(1, &name);
+        } else {
+            name = freeBuffers_.back();
+            freeBuffers_.pop_back();
+        }
         buffer.backendId = name;
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.backendId);
@@ -410,7 +418,15 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         glDeleteTextures(1, &id);
         break;
     case ObjectKind::Buffer:
-        glDeleteBuffers(1, &id);
+        // A new name would wait for the driver's thread to catch up (glGenBuffers returns it):
+        // the name is kept, without storage, for the next buffer.
+        if (freeBuffers_.size() < kFreeBufferNames) {
+            glBindBuffer(GL_ARRAY_BUFFER, id);
+            glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
+            freeBuffers_.push_back(id);
+        } else {
+            glDeleteBuffers(1, &id);
+        }
         break;
     case ObjectKind::Program:
         commonLocations_.erase(id);
