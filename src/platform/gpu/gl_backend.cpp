@@ -894,8 +894,13 @@ void GlBackend::Present()
     if (w > 0 && h > 0)
         glBlitFramebuffer(
             0, 0, width_, height_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-    if (pacing_)
+    if (pacing_) {
+        // The frame is finished before it waits for its slot, so that the swap shows it at
+        // once: with the driver's thread the swap would wait for the frame instead, and the
+        // pacer would take it for a swap that waits for the display.
+        glFinish();
         pacer_.BeforeSwap();
+    }
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     if (pacing_)
