@@ -3,11 +3,11 @@
 #include "platform/text/cp932.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <vector>
 
 namespace plat {
