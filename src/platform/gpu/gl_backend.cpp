@@ -150,15 +150,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error)
     return shader;
 }
 
-constexpr int kAttributeCount = 11;
-// Draws from memory go one after another into this much buffer before it is renewed.
-constexpr size_t kStreamBytes = 256u << 10;
-// At most this many names of destroyed buffers are kept for new ones.
-constexpr size_t kFreeBufferNames = 256;
-
-} // namespace
-
-uint32_t GlBackend::Attribute(int location, DeclType type, int32_t stride, const void* pointer)
+// Points an attribute at its data; returns its bit for the enabled set.
+uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* pointer)
 {
     switch (type) {
     case DeclType::Float1:
@@ -176,6 +169,14 @@ uint32_t GlBackend::Attribute(int location, DeclType type, int32_t stride, const
     }
     return 1u << location;
 }
+
+constexpr int kAttributeCount = 11;
+// Draws from memory go one after another into this much buffer before it is renewed.
+constexpr size_t kStreamBytes = 256u << 10;
+// At most this many names of destroyed buffers are kept for new ones.
+constexpr size_t kFreeBufferNames = 256;
+
+} // namespace
 
 void GlBackend::SpecifyColour(uint32_t width, uint32_t height, const void* pixels)
 {
@@ -274,15 +275,10 @@ bool GlBackend::Init(std::string* error)
 uint32_t GlBackend::Link(
     const std::string& vertex, const std::string& fragment, std::string* error, bool alphaTest)
 {
-    return LinkSources({ AssembleVertexSource(vertex), AssembleFragmentSource(fragment, alphaTest) }, error);
-}
-
-uint32_t GlBackend::LinkSources(const ProgramSources& sources, std::string* error)
-{
-    GLuint vs = Compile(GL_VERTEX_SHADER, sources.vertex, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, AssembleVertexSource(vertex), error);
     if (!vs)
         return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, sources.fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, AssembleFragmentSource(fragment, alphaTest), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -308,7 +304,6 @@ uint32_t GlBackend::LinkSources(const ProgramSources& sources, std::string* erro
 
 bool GlBackend::Configure(const PresentParams& params, std::string* error)
 {
-    FlushBatch();
     // Full screen is the window layer's: the device only sizes its back buffer.
     FlushOpening();
     opening_ = {};
@@ -375,7 +370,6 @@ void GlBackend::StoreTarget(uint32_t texture, const Target& target)
 
 void GlBackend::UploadTexture(Texture& texture)
 {
-    FlushBatch();
     staleTextures_.insert(texture.backendId);
     versions_.Renew(ObjectKind::Texture, texture.backendId);
 }
@@ -407,9 +401,6 @@ bool GlBackend::CompileProgram(Program& program, std::string* error)
 
 void GlBackend::Destroy(ObjectKind kind, uint32_t id)
 {
-    // The batch holds its vertices' bytes, not their buffers.
-    if (kind != ObjectKind::Buffer)
-        FlushBatch();
     versions_.Forget(kind, id);
     switch (kind) {
     case ObjectKind::Texture:
@@ -439,13 +430,6 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         break;
     case ObjectKind::Program:
         commonLocations_.erase(id);
-        if (auto it = batchForms_.find(id); it != batchForms_.end()) {
-            for (uint32_t form : it->second.linked) {
-                commonLocations_.erase(form);
-                glDeleteProgram(form);
-            }
-            batchForms_.erase(it);
-        }
         if (auto it = untestedPrograms_.find(id); it != untestedPrograms_.end()) {
             commonLocations_.erase(it->second);
             glDeleteProgram(it->second);
@@ -473,7 +457,6 @@ GlBackend::Target GlBackend::TargetOf(Surface& surface) const
 
 void GlBackend::BindRenderTarget(Surface* color, Surface* depth)
 {
-    FlushBatch();
     if (!color)
         return;
     current_ = TargetOf(*color);
@@ -491,7 +474,6 @@ void GlBackend::ApplyViewport(const Viewport& v)
 
 void GlBackend::Clear(const Viewport& rect, uint32_t flags, Color color, float z, uint32_t stencil)
 {
-    FlushBatch();
     FlushOpening();
     bool whole = rect.x == 0 && rect.y == 0 && rect.width == current_.width && rect.height == current_.height;
     if (flags & kClearTarget)
@@ -715,23 +697,10 @@ void GlBackend::UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasC
     u.Int(U::kAlphaArg2, static_cast<int>(s.Get(TextureStageState::AlphaArg2)));
 }
 
-bool GlBackend::AlphaTested(const DeviceState& s)
-{
-    return s.Get(RenderState::AlphaTestEnable) && s.Get(RenderState::AlphaFunc) != kCmpAlways;
-}
-
-void GlBackend::UploadInts(int32_t location, const std::vector<float>& values)
-{
-    GLint ints[16];
-    const int n = static_cast<int>(std::min<size_t>(values.size(), 16));
-    for (int i = 0; i < n; ++i)
-        ints[i] = static_cast<GLint>(values[i]);
-    glUniform1iv(location, n, ints);
-}
-
 uint32_t GlBackend::ProgramFor(Program& program, const DeviceState& s, int* variant)
 {
-    const bool testing = plain_ || AlphaTested(s);
+    const bool testing
+        = plain_ || (s.Get(RenderState::AlphaTestEnable) && s.Get(RenderState::AlphaFunc) != kCmpAlways);
     *variant = testing ? 0 : 1;
     if (testing)
         return program.backendId;
@@ -764,7 +733,11 @@ void GlBackend::UseProgram(const DrawCall& call)
         uploaded = u.values;
         const float* v = u.values.data();
         if (u.type == Program::UniformType::Int) {
-            UploadInts(location, u.values);
+            GLint ints[16];
+            int n = std::min<int>(u.count, 16);
+            for (int i = 0; i < n; ++i)
+                ints[i] = static_cast<GLint>(v[i]);
+            glUniform1iv(location, n, ints);
             continue;
         }
         switch (u.width) {
@@ -798,15 +771,6 @@ void GlBackend::Draw(const DrawCall& call)
     const DeviceState& s = *call.state;
     if (!s.program && !fixedProgram_)
         return;
-    std::vector<VertexElement> elements;
-    const bool quad = Batchable(call, &elements);
-    if (batch_.quads) {
-        if (quad && JoinsBatch(call, elements)) {
-            AddToBatch(call);
-            return;
-        }
-        FlushBatch();
-    }
     if (opening_.clearWaiting && !current_.texture) {
         if (OpenFromKept(call))
             return;
@@ -824,14 +788,6 @@ void GlBackend::Draw(const DrawCall& call)
             StoreTarget(t->backendId, TargetOf(*t));
         else if (t)
             SendPixels(*t);
-    }
-    if (quad) {
-        StartBatch(call, std::move(elements));
-        if (opening_.keepAfterDraw) {
-            FlushBatch();
-            KeepOpening();
-        }
-        return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     ApplyViewport(s.viewport);
@@ -866,7 +822,6 @@ void GlBackend::Draw(const DrawCall& call)
 
 void GlBackend::StretchRect(Surface& source, Surface& dest, Filter filter)
 {
-    FlushBatch();
     FlushOpening();
     Target from = TargetOf(source);
     Target to = TargetOf(dest);
@@ -906,7 +861,6 @@ void GlBackend::Blit(const Target& from, const Target& to, uint32_t filter)
 
 void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 {
-    FlushBatch();
     FlushOpening();
     Target from = TargetOf(source);
     if (!from.framebuffer)
@@ -923,7 +877,6 @@ void GlBackend::ReadBack(Surface& source, std::vector<uint32_t>& dest)
 
 void GlBackend::Present()
 {
-    FlushBatch();
     FlushOpening();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);

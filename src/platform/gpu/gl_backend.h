@@ -3,7 +3,6 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/draw_signature.h"
 #include "platform/gpu/frame_pacer.h"
-#include "platform/gpu/gl_programs.h"
 #include "platform/gpu/gl_state_cache.h"
 
 #include <array>
@@ -90,35 +89,7 @@ private:
         bool keepAfterDraw = false;
     };
 
-    // Consecutive quads (strips of four vertices from vertex buffers) through one effect
-    // program, with the same states and textures and differing only in their vertices and
-    // the program's uniforms, drawn as one list of triangles through the program's batch form
-    // (gl_quad_batch.cpp): llvmpipe spends about 10 us on a draw whose state changed, the
-    // quad itself about 1.
-    struct QuadBatch {
-        DeviceState state; // the first quad's
-        DrawCall call; // the first quad's, over `state`
-        std::vector<VertexElement> elements; // the layout of `vertices`, stream 0
-        uint32_t uniformsAt = 0; // where the uniforms' values start in a vertex
-        std::vector<std::vector<float>> kept; // the kept uniforms' values
-        uint32_t stride = 0;
-        std::vector<uint8_t> vertices;
-        uint32_t quads = 0;
-    };
-    // A program's batch form: its float uniforms as vertex inputs, its int ones (the
-    // samplers' units) kept as uniforms, the same for every quad of a batch; its programs with
-    // the alpha test and without (0: not linked yet) with the kept uniforms' locations.
-    struct BatchForm {
-        bool possible = false;
-        std::vector<VertexUniform> inputs;
-        std::vector<int> inputUniforms, keptUniforms; // indices among the program's uniforms
-        std::array<uint32_t, 2> linked {};
-        std::array<std::vector<int32_t>, 2> keptLocations;
-    };
-
     GlBackend(SDL_Window* window, void* context);
-    // Points an attribute at its data; returns its bit for the enabled set.
-    static uint32_t Attribute(int location, DeclType type, int32_t stride, const void* pointer);
     // Storage for the bound texture's colour, from these pixels (none: undefined).
     static void SpecifyColour(uint32_t width, uint32_t height, const void* pixels);
     // Colour storage of the back buffer's size for the texture, attached to the framebuffer.
@@ -126,9 +97,6 @@ private:
     bool Init(std::string* error);
     uint32_t Link(
         const std::string& vertex, const std::string& fragment, std::string* error, bool alphaTest = true);
-    uint32_t LinkSources(const ProgramSources& sources, std::string* error);
-    // Whether the draw's alpha test can fail.
-    static bool AlphaTested(const DeviceState& s);
     // The GL program of an effect program for this draw: its variant without the alpha test
     // (linked on first use) when the test passes everything; the variant's index.
     uint32_t ProgramFor(Program& program, const DeviceState& s, int* variant);
@@ -142,7 +110,6 @@ private:
     void UseFixedFunction(const DrawCall& call, bool hasNormal, bool hasColor);
     void UseProgram(const DrawCall& call);
     void SetCommonUniforms(uint32_t program, const DrawCall& call);
-    static void UploadInts(int32_t location, const std::vector<float>& values);
     void BindSampler(int unit, uint32_t texture, const DeviceState& s);
     // Uploads the CPU copy of a texture whose copy changed since it last went up (a grey one
     // as grey and alpha) and frees the copy.
@@ -166,16 +133,6 @@ private:
     // The draw after a waiting clear: true when the kept picture stood in for both.
     bool OpenFromKept(const DrawCall& call);
     void KeepOpening();
-    // The program's batch form (null: it has none), and its GL program (0: none).
-    BatchForm* BatchFormOf(Program& program);
-    uint32_t BatchProgram(Program& program, bool testing);
-    // The layout of a quad's vertices when it can join a batch (else false).
-    bool Batchable(const DrawCall& call, std::vector<VertexElement>* elements);
-    bool JoinsBatch(const DrawCall& call, const std::vector<VertexElement>& elements) const;
-    void StartBatch(const DrawCall& call, std::vector<VertexElement> elements);
-    void AddToBatch(const DrawCall& call);
-    // Draws the batch's quads and empties it.
-    void FlushBatch();
 
     SDL_Window* window_;
     void* context_;
@@ -186,8 +143,6 @@ private:
     std::vector<uint32_t> freeBuffers_; // names of destroyed buffers, for new ones
     std::unordered_map<uint32_t, CommonLocations> commonLocations_;
     std::unordered_map<uint32_t, uint32_t> untestedPrograms_; // by the program with the test
-    std::unordered_map<uint32_t, BatchForm> batchForms_; // by the program as written
-    QuadBatch batch_;
     // The colour buffers are textures (renderbuffers cannot take the window's byte order).
     uint32_t backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
     uint32_t spareFramebuffer_ = 0, spareColor_ = 0;

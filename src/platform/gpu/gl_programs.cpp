@@ -1,9 +1,5 @@
 #include "platform/gpu/gl_programs.h"
 
-#include <algorithm>
-#include <cctype>
-#include <sstream>
-
 namespace gpu {
 
 int AttributeLocation(DeclUsage usage, int usageIndex)
@@ -50,13 +46,10 @@ uniform vec2 dx_target;
 #line 1
 )";
 
-const char* const kVertexEpilogueStart = R"(
+const char* const kVertexEpilogue = R"(
 #undef main
 void main()
 {
-)";
-
-const char* const kVertexEpilogue = R"(
     dx_program_main();
     vec4 p = gl_Position;
     // Every target keeps row 0 first in memory, at the top: y is mirrored.
@@ -108,98 +101,7 @@ out vec4 frag_color;
 
 std::string AssembleVertexSource(const std::string& body)
 {
-    return std::string(kCommonPrelude) + kVertexPrelude + body + kVertexEpilogueStart + kVertexEpilogue;
-}
-
-namespace {
-
-struct UniformLine {
-    std::string type, name;
-};
-
-// A line "uniform TYPE NAME;" of a float, vector or matrix type.
-bool ParseUniformLine(const std::string& line, UniformLine* out)
-{
-    std::istringstream words(line);
-    std::string keyword, type, name, rest;
-    if (!(words >> keyword >> type >> name) || (words >> rest) || keyword != "uniform")
-        return false;
-    if (type != "float" && type != "vec2" && type != "vec3" && type != "vec4" && type != "mat4")
-        return false;
-    if (name.size() < 2 || name.back() != ';')
-        return false;
-    name.pop_back();
-    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    if (!std::all_of(name.begin(), name.end(), word))
-        return false;
-    *out = { type, name };
-    return true;
-}
-
-const VertexUniform* Find(const std::vector<VertexUniform>& uniforms, const std::string& name)
-{
-    for (const VertexUniform& u : uniforms)
-        if (u.name == name)
-            return &u;
-    return nullptr;
-}
-
-} // namespace
-
-uint32_t VertexInputLocations(const std::string& vertex)
-{
-    static const std::pair<const char*, int> kMacros[] = { { "LOC_POSITION", 0 }, { "LOC_TEXCOORD0", 1 },
-        { "LOC_COLOR0", 2 }, { "LOC_NORMAL", 3 }, { "LOC_PSIZE", 4 }, { "LOC_TEXCOORD1", 5 }, { "LOC_TEXCOORD2", 6 },
-        { "LOC_BLENDWEIGHT", 7 }, { "LOC_BLENDINDICES", 8 }, { "LOC_TEXCOORD3", 9 }, { "LOC_COLOR1", 10 } };
-    uint32_t used = 0;
-    for (const auto& [macro, location] : kMacros)
-        if (vertex.find(macro) != std::string::npos)
-            used |= 1u << location;
-    for (size_t at = vertex.find("location"); at != std::string::npos; at = vertex.find("location", at + 1)) {
-        size_t next = vertex.find_first_not_of(" \t=", at + 8);
-        if (next != std::string::npos && std::isdigit(static_cast<unsigned char>(vertex[next])))
-            return ~0u;
-    }
-    return used;
-}
-
-ProgramSources AssembleBatchForm(const std::string& vertex, const std::string& fragment,
-    const std::vector<VertexUniform>& uniforms, bool alphaTest)
-{
-    const std::string flat = "dx_flat_";
-    std::vector<UniformLine> handed;
-    std::string fragmentBody;
-    std::istringstream fragmentLines(fragment);
-    for (std::string line; std::getline(fragmentLines, line);) {
-        UniformLine u;
-        if (ParseUniformLine(line, &u) && Find(uniforms, u.name)) {
-            handed.push_back(u);
-            fragmentBody += "flat in " + u.type + " " + flat + u.name + ";\n#define " + u.name + " " + flat + u.name + "\n";
-        } else {
-            fragmentBody += line + "\n";
-        }
-    }
-    std::string vertexBody, assignments;
-    std::istringstream vertexLines(vertex);
-    for (std::string line; std::getline(vertexLines, line);) {
-        UniformLine u;
-        const VertexUniform* input = ParseUniformLine(line, &u) ? Find(uniforms, u.name) : nullptr;
-        if (!input) {
-            vertexBody += line + "\n";
-            continue;
-        }
-        vertexBody += "layout(location = " + std::to_string(input->location) + ") in " + u.type + " " + u.name + ";\n";
-        const bool used = std::any_of(handed.begin(), handed.end(), [&](const UniformLine& h) { return h.name == u.name; });
-        if (used) {
-            vertexBody += "flat out " + u.type + " " + flat + u.name + ";\n";
-            assignments += "    " + flat + u.name + " = " + u.name + ";\n";
-        }
-    }
-    ProgramSources sources;
-    sources.vertex = std::string(kCommonPrelude) + kVertexPrelude + vertexBody + kVertexEpilogueStart + assignments
-        + kVertexEpilogue;
-    sources.fragment = AssembleFragmentSource(fragmentBody, alphaTest);
-    return sources;
+    return std::string(kCommonPrelude) + kVertexPrelude + body + kVertexEpilogue;
 }
 
 std::string AssembleFragmentSource(const std::string& body, bool alphaTest)

@@ -85,7 +85,6 @@ void GlBackend::SendPixels(Texture& texture)
 
 void GlBackend::FetchTexture(Texture& texture)
 {
-    FlushBatch();
     cache_.BindTexture(0, texture.backendId);
     std::vector<uint32_t>& pixels = texture.pixelStore();
     if (!greyTextures_.contains(texture.backendId)) {
