@@ -67,14 +67,22 @@ bool EnsureVideo()
 // - GL calls are carried out on a thread of the driver's own (mesa_glthread), the game's
 //   thread only queuing them: on the software rasteriser the driver's part of a draw (its
 //   checks, the vertex programs, the binning into tiles) is most of the draw's cost, and so
-//   it runs beside the game's own draw code instead of after it (docs/graphics.md).
+//   it runs beside the game's own draw code instead of after it (docs/graphics.md). On four
+//   processors the frame is a little longer with it (that thread takes turns with the
+//   rasteriser's), but without it the game's thread spends five times the CPU on drawing.
 void ConfigureGlDriver()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
         setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&allowed)).c_str(), 0);
-    setenv("mesa_glthread", "true", 0);
+    // Mesa tells on stderr that the environment overrode its default: for the game's own
+    // setting a line of noise to the player, which "silent" keeps back (a release build of Mesa
+    // prints its other notes only where MESA_DEBUG asks for them).
+    if (!std::getenv("mesa_glthread")) {
+        setenv("mesa_glthread", "true", 1);
+        setenv("MESA_DEBUG", "silent", 0);
+    }
 }
 
 void RequestGlAttributes()
