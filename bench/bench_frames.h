@@ -117,3 +117,14 @@ inline void ReportFrames(benchmark::State& state, const std::vector<FrameParts>&
     state.counters["rss_mb"] = benchframes::StatusMegabytes("VmRSS");
     state.counters["peak_rss_mb"] = benchframes::StatusMegabytes("VmHWM");
 }
+
+// Runs the benchmark's frames of a scene (a type with Frame() and parts()) and reports them.
+template <typename Scene> void MeasureFrames(benchmark::State& state, Scene& scene)
+{
+    std::vector<FrameParts> frames;
+    for (auto _ : state) {
+        scene.Frame();
+        frames.push_back(scene.parts());
+    }
+    ReportFrames(state, frames);
+}

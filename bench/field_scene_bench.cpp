@@ -33,7 +33,6 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -202,12 +201,7 @@ void MeasureQuestFrames(benchmark::State& state, bool gl, int quest, int monster
             "SDL's offscreen driver and EGL)");
         return;
     }
-    std::vector<FrameParts> frames;
-    for (auto _ : state) {
-        scene.Frame();
-        frames.push_back(scene.parts());
-    }
-    ReportFrames(state, frames);
+    MeasureFrames(state, scene);
     state.counters["quest"] = scene.quest();
     state.counters["monsters"] = scene.monsters();
 }

@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -91,12 +90,7 @@ void MeasureTitleFrames(benchmark::State& state, bool gl)
         state.SkipWithError("no title shown (build game_data; GL needs SDL's offscreen driver and EGL)");
         return;
     }
-    std::vector<FrameParts> frames;
-    for (auto _ : state) {
-        scene.Frame();
-        frames.push_back(scene.parts());
-    }
-    ReportFrames(state, frames);
+    MeasureFrames(state, scene);
 }
 
 void GlTitleFrame(benchmark::State& state)
