@@ -4,25 +4,16 @@
 // message), then the render and its present, and glFinish so that the frame's rasterising is
 // inside it. Two quests: quest 1 with 20 monsters, and the heaviest quest of the demo (the most
 // monsters, then the most triangles: see bench_quest.h; FIELD_SCENE_QUEST=n measures quest n in
-// its place) with its own. Each frame's parts are timed on their own:
-//   update  the game's own code: input, the field scene (control, camera, windows, the field's
-//           objects and collision passes, the scripts), the effect list;
-//   render  RenderFrame: the game's draw code and the device layer turning it into GL calls,
-//           Mesa binning them, and the present;
-//   finish  what rasterising is still to do after the present.
-// render_cpu is the main thread's CPU time in RenderFrame (the draw submission: the game's and
-// the device layer's code and Mesa's on that thread); the rest of render is the wait for
-// llvmpipe's rasterising threads; process_cpu counts every thread.
+// its place) with its own. Each frame's parts are timed on their own (bench_frames.h).
 // The same frames on the recording backend give the game's own draw code without GL
-// (RecordingQuestFrame's render). Counters: the whole frame's p50 and p99 over the frames
-// measured, the mean of each part, and the process's resident memory after the measured frames
-// (rss_mb) and at its peak from the scene's set-up on (peak_rss_mb; the device is made before).
+// (RecordingQuestFrame's render). Counters: those of ReportFrames, the peak resident memory
+// counted from the scene's set-up on (the device is made before), the quest and its monsters.
 //
 //   taskset -c 0-7 build/bench/field_scene_bench
-#include "app/frame_loop.h"
 #include "assembler.h"
 #include "bench_archive.h"
 #include "bench_device.h"
+#include "bench_frames.h"
 #include "bench_quest.h"
 #include "core/task.h"
 #include "platform/input/key_codes.h"
@@ -38,15 +29,10 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
-#include <epoxy/gl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <time.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -82,37 +68,6 @@ std::string QuestScript(const BenchQuest& quest, int monsters)
     return text;
 }
 
-// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"), -1 when it cannot be read.
-double StatusMegabytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(key + ":"))
-            return std::atof(line.c_str() + key.size() + 1) / 1024.0;
-    return -1.0;
-}
-
-// Starts the peak resident memory afresh from the current one.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// CPU milliseconds of this thread, or of every thread of the process (llvmpipe rasterises on
-// threads of its own).
-double CpuMilliseconds(clockid_t clock)
-{
-    timespec t {};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 // The game task of a new game in a working folder whose Data1.dat is the built one and whose
 // Data2.dat holds the quest's script as "start".
 class QuestScene {
@@ -132,7 +87,7 @@ public:
             return;
         quest_ = q->quest;
         monsters_ = std::max(monsters, static_cast<int>(q->monsterModels.size()));
-        ResetPeakMemory();
+        benchframes::ResetPeakMemory();
         const std::string source = QuestScript(*q, monsters_);
         const scriptc::Assembly script = scriptc::Assemble(source);
         if (!script.errors.empty())
@@ -187,29 +142,10 @@ public:
         plat::input::KeyboardState keys {};
         if (frame_++ % 12 == 0)
             keys[plat::input::kKeyZ] = plat::input::kDownBit;
-        const double processStart = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-        const auto start = std::chrono::steady_clock::now();
-        UpdateSystem(keys, {}, {});
-        const auto updated = std::chrono::steady_clock::now();
-        const double renderStart = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        device_.RenderFrame();
-        const double renderEnd = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        const auto rendered = std::chrono::steady_clock::now();
-        if (gl_)
-            glFinish();
-        const auto finished = std::chrono::steady_clock::now();
-        update_ = Milliseconds(start, updated);
-        render_ = Milliseconds(updated, rendered);
-        renderCpu_ = renderEnd - renderStart;
-        finish_ = Milliseconds(rendered, finished);
-        processCpu_ = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        parts_ = TimeFrame(device_, gl_, keys);
     }
 
-    double update() const { return update_; }
-    double render() const { return render_; }
-    double finish() const { return finish_; }
-    double renderCpu() const { return renderCpu_; }
-    double processCpu() const { return processCpu_; }
+    const FrameParts& parts() const { return parts_; }
 
 private:
     cFieldScene& Scene()
@@ -253,11 +189,7 @@ private:
     int quest_ = 0;
     int monsters_ = 0;
     int frame_ = 0;
-    double update_ = 0.0;
-    double render_ = 0.0;
-    double finish_ = 0.0;
-    double renderCpu_ = 0.0;
-    double processCpu_ = 0.0;
+    FrameParts parts_;
 };
 
 void MeasureQuestFrames(benchmark::State& state, bool gl, int quest, int monsters)
@@ -269,31 +201,9 @@ void MeasureQuestFrames(benchmark::State& state, bool gl, int quest, int monster
             "SDL's offscreen driver and EGL)");
         return;
     }
-    std::vector<double> frames;
-    double update = 0.0, render = 0.0, finish = 0.0, renderCpu = 0.0, processCpu = 0.0;
-    for (auto _ : state) {
-        scene.Frame();
-        frames.push_back(scene.update() + scene.render() + scene.finish());
-        update += scene.update();
-        render += scene.render();
-        finish += scene.finish();
-        renderCpu += scene.renderCpu();
-        processCpu += scene.processCpu();
-    }
-    const auto n = static_cast<double>(frames.size());
-    std::sort(frames.begin(), frames.end());
-    const auto at = [&](double q) { return frames[std::min(frames.size() - 1, std::size_t(q * n))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["update_ms"] = update / n;
-    state.counters["render_ms"] = render / n;
-    state.counters["finish_ms"] = finish / n;
-    state.counters["render_cpu_ms"] = renderCpu / n;
-    state.counters["process_cpu_ms"] = processCpu / n;
+    MeasureFrames(state, scene);
     state.counters["quest"] = scene.quest();
     state.counters["monsters"] = scene.monsters();
-    state.counters["rss_mb"] = StatusMegabytes("VmRSS");
-    state.counters["peak_rss_mb"] = StatusMegabytes("VmHWM");
 }
 
 void GlQuestFrame(benchmark::State& state, int quest, int monsters)

@@ -1,6 +1,7 @@
 #include "gl_scene_fixture.h"
 #include "graphics/ordering_table.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -170,6 +171,52 @@ TEST_F(GlFrame, CaptureHoldsTheLastFrameOpaqueTopRowFirst)
         EXPECT_TRUE(Near(At(px, 50, 400), 0xFFFFFFFF)); // (80, 480) of the virtual screen
         EXPECT_EQ(gm().savedRenderTarget, nullptr);
     }
+}
+
+// The GL backend gives a released buffer's name to the next buffer made: the new buffer draws
+// its own vertices, not the ones the name held.
+TEST_F(GlFrame, ABufferMadeAfterAnotherWasReleasedDrawsItsOwnVertices)
+{
+    gpu::Device* d = gm().device;
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    };
+    // The whole target in clip space, then its left half.
+    const V whole[4] = { { -1, 1, 0.5f, 0xFFFF0000 }, { 1, 1, 0.5f, 0xFFFF0000 }, { -1, -1, 0.5f, 0xFFFF0000 },
+        { 1, -1, 0.5f, 0xFFFF0000 } };
+    const V left[4] = { { -1, 1, 0.5f, 0xFF00FF00 }, { 0, 1, 0.5f, 0xFF00FF00 }, { -1, -1, 0.5f, 0xFF00FF00 },
+        { 0, -1, 0.5f, 0xFF00FF00 } };
+    const auto draw = [d](const V (&quad)[4]) {
+        gpu::Buffer* buffer = nullptr;
+        EXPECT_EQ(d->CreateVertexBuffer(sizeof quad, gpu::kUsageWriteOnly, 0, gpu::Pool::Managed, &buffer), gpu::kOk);
+        void* bytes = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &bytes, 0), gpu::kOk);
+        std::memcpy(bytes, quad, sizeof quad);
+        buffer->Unlock();
+        const dx::Matrix identity = dx::Matrix::Identity();
+        for (auto t : { gpu::TransformType::World, gpu::TransformType::View, gpu::TransformType::Projection })
+            d->SetTransform(t, &identity);
+        d->SetRenderState(gpu::RenderState::Lighting, 0);
+        d->SetRenderState(gpu::RenderState::CullMode, gpu::kCullNone);
+        d->SetTexture(0, nullptr);
+        d->SetFVF(gpu::kFvfXyz | gpu::kFvfDiffuse);
+        d->SetStreamSource(0, buffer, 0, sizeof(V));
+        EXPECT_EQ(d->DrawPrimitive(gpu::PrimitiveType::TriangleStrip, 0, 2), gpu::kOk);
+        d->SetStreamSource(0, nullptr, 0, 0);
+        return buffer;
+    };
+    d->Clear(gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    gpu::Buffer* first = draw(whole);
+    const uint32_t name = first->backendId;
+    first->Release();
+    d->Clear(gpu::kClearTarget | gpu::kClearZBuffer, 0xFF0000FFu, 1.0f, 0);
+    gpu::Buffer* second = draw(left);
+    EXPECT_EQ(second->backendId, name) << "the name was not given again";
+    second->Release();
+    const auto px = BackBuffer();
+    EXPECT_TRUE(Near(At(px, 100, 360), 0xFF00FF00));
+    EXPECT_TRUE(Near(At(px, 1100, 360), 0xFF0000FF)) << "the first buffer's vertices were drawn";
 }
 
 } // namespace

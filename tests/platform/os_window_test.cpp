@@ -5,7 +5,9 @@
 #include "platform/os/window_message.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +235,37 @@ TEST(WindowLifetime, ReleasedWindowIsNoLongerFound)
     EXPECT_EQ(plat::FindWindow(id), nullptr);
     EXPECT_EQ(plat::GetSdlWindow(nullptr), nullptr);
     plat::ReleaseWindow(nullptr);
+    plat::ShutdownWindowSystem();
+}
+
+// The driver's own thread is the game's setting, made without Mesa's note on stderr; one the
+// environment chose is left as it is, and so is Mesa's note about it.
+TEST(WindowGlDriver, MesaThreadSetQuietlyUnlessTheEnvironmentChoseOne)
+{
+    struct Case {
+        const char* thread;
+        const char* debug;
+        std::string wantThread, wantDebug;
+    } cases[] = {
+        { nullptr, nullptr, "true", "silent" },
+        { nullptr, "flush", "true", "flush" },
+        { "false", nullptr, "false", "" },
+        { "true", nullptr, "true", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.thread ? c.thread : "-") + " " + (c.debug ? c.debug : "-"));
+        c.thread ? setenv("mesa_glthread", c.thread, 1) : unsetenv("mesa_glthread");
+        c.debug ? setenv("MESA_DEBUG", c.debug, 1) : unsetenv("MESA_DEBUG");
+        plat::Window* window = plat::CreateWindow("w", 0, 0, 100, 100, nullptr);
+        ASSERT_NE(window, nullptr);
+        const char* thread = std::getenv("mesa_glthread");
+        const char* debug = std::getenv("MESA_DEBUG");
+        EXPECT_EQ(thread ? thread : "", c.wantThread);
+        EXPECT_EQ(debug ? debug : "", c.wantDebug);
+        plat::ReleaseWindow(window);
+    }
+    unsetenv("mesa_glthread");
+    unsetenv("MESA_DEBUG");
     plat::ShutdownWindowSystem();
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
-#include <sched.h>
 #include <string>
 
 namespace gpu {
@@ -171,24 +170,11 @@ uint32_t Attribute(int location, DeclType type, GLsizei stride, const void* poin
     return 1u << location;
 }
 
-// Mesa's software rasteriser starts a thread for every processor of the machine. Where the
-// process may use fewer (taskset, a container's CPU set) those threads take turns on them,
-// and the thread of a busy tile is put aside while the others wait for it: start as many
-// as the process has processors. An explicit setting in the environment wins.
-void SetRasteriserThreads()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    const int count = CPU_COUNT(&allowed);
-    if (count > 0)
-        setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 0);
-}
-
 constexpr int kAttributeCount = 11;
 // Draws from memory go one after another into this much buffer before it is renewed.
 constexpr size_t kStreamBytes = 256u << 10;
+// At most this many names of destroyed buffers are kept for new ones.
+constexpr size_t kFreeBufferNames = 256;
 
 } // namespace
 
@@ -203,7 +189,6 @@ void GlBackend::SpecifyColour(uint32_t width, uint32_t height, const void* pixel
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string* error)
 {
-    SetRasteriserThreads();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -240,6 +225,7 @@ GlBackend::~GlBackend()
     glDeleteTextures(3, colours);
     glDeleteRenderbuffers(1, &backDepth_);
     glDeleteBuffers(1, &streamBuffer_);
+    glDeleteBuffers(GLsizei(freeBuffers_.size()), freeBuffers_.data());
     glDeleteVertexArrays(1, &vao_);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
 }
@@ -392,7 +378,12 @@ void GlBackend::UploadBuffer(Buffer& buffer)
 {
     if (!buffer.backendId) {
         GLuint name = 0;
-        glGenBuffers(1, &name);
+        if (freeBuffers_.empty()) {
+            glGenBuffers(1, &name);
+        } else {
+            name = freeBuffers_.back();
+            freeBuffers_.pop_back();
+        }
         buffer.backendId = name;
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.backendId);
@@ -427,7 +418,15 @@ void GlBackend::Destroy(ObjectKind kind, uint32_t id)
         glDeleteTextures(1, &id);
         break;
     case ObjectKind::Buffer:
-        glDeleteBuffers(1, &id);
+        // A new name would wait for the driver's thread to catch up (glGenBuffers returns it):
+        // the name is kept, without storage, for the next buffer.
+        if (freeBuffers_.size() < kFreeBufferNames) {
+            glBindBuffer(GL_ARRAY_BUFFER, id);
+            glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
+            freeBuffers_.push_back(id);
+        } else {
+            glDeleteBuffers(1, &id);
+        }
         break;
     case ObjectKind::Program:
         commonLocations_.erase(id);
@@ -895,8 +894,13 @@ void GlBackend::Present()
     if (w > 0 && h > 0)
         glBlitFramebuffer(
             0, 0, width_, height_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-    if (pacing_)
+    if (pacing_) {
+        // The frame is finished before it waits for its slot, so that the swap shows it at
+        // once: with the driver's thread the swap would wait for the frame instead, and the
+        // pacer would take it for a swap that waits for the display.
+        glFinish();
         pacer_.BeforeSwap();
+    }
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
     if (pacing_)

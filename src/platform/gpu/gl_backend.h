@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct SDL_Window;
 
@@ -139,6 +140,7 @@ private:
     uint32_t vao_ = 0;
     uint32_t streamBuffer_ = 0;
     size_t streamUsed_ = 0;
+    std::vector<uint32_t> freeBuffers_; // names of destroyed buffers, for new ones
     std::unordered_map<uint32_t, CommonLocations> commonLocations_;
     std::unordered_map<uint32_t, uint32_t> untestedPrograms_; // by the program with the test
     // The colour buffers are textures (renderbuffers cannot take the window's byte order).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,36 @@ bool EnsureVideo()
     return true;
 }
 
+// Mesa reads its settings when the window's GL display opens, the rasteriser's thread count
+// when the context is made; an explicit setting in the environment wins over both.
+// - Its software rasteriser starts a thread for every processor of the machine. Where the
+//   process may use fewer (taskset, a container's CPU set) those threads take turns on them,
+//   and the thread of a busy tile is put aside while the others wait for it: as many as the
+//   process has processors.
+// - GL calls are carried out on a thread of the driver's own (mesa_glthread), the game's
+//   thread only queuing them: on the software rasteriser the driver's part of a draw (its
+//   checks, the vertex programs, the binning into tiles) is most of the draw's cost, and so
+//   it runs beside the game's own draw code instead of after it (docs/graphics.md). On four
+//   processors the frame is a little longer with it (that thread takes turns with the
+//   rasteriser's), but without it the game's thread spends five times the CPU on drawing.
+void ConfigureGlDriver()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&allowed)).c_str(), 0);
+    // Mesa tells on stderr that the environment overrode its default: for the game's own
+    // setting a line of noise to the player, which "silent" keeps back (a release build of Mesa
+    // prints its other notes only where MESA_DEBUG asks for them).
+    if (!std::getenv("mesa_glthread")) {
+        setenv("mesa_glthread", "true", 1);
+        setenv("MESA_DEBUG", "silent", 0);
+    }
+}
+
 void RequestGlAttributes()
 {
+    ConfigureGlDriver();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
