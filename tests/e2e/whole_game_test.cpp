@@ -302,7 +302,7 @@ std::filesystem::path ScreenshotFolder()
     return std::filesystem::path(VALNERIA_BUILD_DIR) / "e2e-screenshots";
 }
 
-TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
+TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenTheBoardAndAFightAreDrawn)
 {
     std::filesystem::remove_all(ScreenshotFolder());
     std::filesystem::create_directories(ScreenshotFolder());
@@ -327,6 +327,12 @@ TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
     shoot(run, "save-screen");
     run.Press(kKeyX);
     run.AnswerUntil(TownFree());
+    run.WalkTo("the guild master", [] { return CharaWithTalkScript("town/board"); });
+    run.Press(kKeyZ);
+    run.AnswerUntil(BoardOpen());
+    shoot(run, "board");
+    run.Press(kKeyX);
+    run.AnswerUntil(TownFree());
     StartQuestOne(run);
     run.FightUntil(MonsterWithin(25.0f) && PlayerSwings());
     shoot(run, "fight");
@@ -334,7 +340,7 @@ TEST_F(WholeGameTest, OnGlTheTownTheSaveScreenAndAFightAreDrawn)
     ASSERT_EQ(Play(run, Backend::Gl), 0) << log;
 
     // Each is a whole frame with the scene in it, not a cleared or empty screen.
-    for (const char* name : { "town", "save-screen", "fight" }) {
+    for (const char* name : { "town", "save-screen", "board", "fight" }) {
         SCOPED_TRACE(name);
         const auto bytes = testsupport::readFile(ScreenshotFolder() / (std::string(name) + ".png"));
         dx::Image image;
