@@ -336,8 +336,9 @@ dx::Vec4 Walker::Waypoint(const dx::Vec4& target)
     const NavGrid* grid = CurrentNavGrid();
     if (!grid || FlatDistance(at, target) < kStraightReach)
         return target;
-    if (grid != grid_ || --framesToNewPath_ <= 0 || FlatDistance(pathTarget_, target) > kTargetMoved) {
-        grid_ = grid;
+    if (grid->Serial() != gridSerial_ || --framesToNewPath_ <= 0
+        || FlatDistance(pathTarget_, target) > kTargetMoved) {
+        gridSerial_ = grid->Serial();
         path_ = grid->FindPath(at, target);
         reached_ = 0;
         pathTarget_ = target;

@@ -16,8 +16,6 @@ class cSelectMenu;
 // (a key that was down is let up first, so that every press is a new one).
 namespace e2e {
 
-class NavGrid;
-
 using Keys = plat::input::KeyboardState;
 
 bool AnyDown(const Keys& keys);
@@ -86,7 +84,7 @@ private:
     int framesSinceCheck_ = 0;
     int detourFrames_ = 0;
     int detours_ = 0;
-    const NavGrid* grid_ = nullptr; // only compared
+    std::uint64_t gridSerial_ = 0; // of the grid the path was found on
     std::vector<dx::Vec4> path_;
     std::size_t reached_ = 0; // the path's point the player stands nearest
     dx::Vec4 pathTarget_ { 0, 0, 0, 1 };

@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <list>
 #include <queue>
 #include <string>
 #include <utility>
@@ -39,8 +38,6 @@ constexpr float kByWallCost = 3.0f;
 constexpr float kNearGoal = 24.0f;
 // Floor points looked for this many columns around a place.
 constexpr int kNearestReach = 3;
-// The stages whose grids are kept.
-constexpr std::size_t kGridsKept = 4;
 
 float Length(int di, int dk)
 {
@@ -51,6 +48,8 @@ float Length(int di, int dk)
 
 NavGrid::NavGrid(const cBase& stage, float height)
 {
+    static std::uint64_t made = 0;
+    serial_ = ++made;
     SampleFloors(stage);
     JoinNeighbours(stage, height);
 }
@@ -96,6 +95,7 @@ void NavGrid::SampleFloors(const cBase& stage)
             }
         }
     first_.back() = static_cast<std::int32_t>(points_.size());
+    points_.shrink_to_fit();
 }
 
 void NavGrid::JoinNeighbours(const cBase& stage, float height)
@@ -237,11 +237,10 @@ std::vector<dx::Vec4> NavGrid::FindPath(const dx::Vec4& from, const dx::Vec4& to
 
 const NavGrid* CurrentNavGrid()
 {
-    struct Kept {
-        std::string key;
-        std::unique_ptr<NavGrid> grid;
-    };
-    static std::list<Kept> kept; // the one used last first
+    // Only the grid of the stage walked on last is kept: the soak measures the memory of the
+    // process the walker plays in, and a grid is a few megabytes.
+    static std::string keptKey;
+    static std::unique_ptr<NavGrid> kept;
     const cFieldScene* field = Field();
     if (!field || !field->player || field->field.mapList.empty())
         return nullptr;
@@ -256,15 +255,12 @@ const NavGrid* CurrentNavGrid()
         + std::to_string(mesh->GetNumFaces()) + " " + std::to_string(mesh->GetNumVertices()) + " "
         + std::to_string(stage->position.x) + " " + std::to_string(stage->position.y) + " "
         + std::to_string(stage->position.z) + " " + std::to_string(height);
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->key == key) {
-            kept.splice(kept.begin(), kept, it);
-            return kept.front().grid.get();
-        }
-    kept.push_front({ key, std::make_unique<NavGrid>(*stage, height) });
-    if (kept.size() > kGridsKept)
-        kept.pop_back();
-    return kept.front().grid.get();
+    if (!kept || key != keptKey) {
+        kept.reset(); // the old grid goes before the new one is made
+        kept = std::make_unique<NavGrid>(*stage, height);
+        keptKey = key;
+    }
+    return kept.get();
 }
 
 } // namespace e2e

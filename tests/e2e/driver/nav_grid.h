@@ -28,6 +28,9 @@ public:
     NavGrid(const cBase& stage, float height);
 
     std::size_t PointCount() const { return points_.size(); }
+    // Each grid made has its own number, so that a grid made at a freed one's address is told
+    // apart from it.
+    std::uint64_t Serial() const { return serial_; }
 
     // The floor points from the one nearest `from` to the one nearest `to`, both included, or to
     // the point nearest that one that a way leads to, when it is near; empty when either has no
@@ -53,6 +56,7 @@ private:
     void JoinNeighbours(const cBase& stage, float height);
     int ColumnOf(int i, int k) const { return k * columnsX_ + i; }
 
+    std::uint64_t serial_;
     float minX_ = 0, minZ_ = 0;
     int columnsX_ = 0, columnsZ_ = 0;
     std::vector<FloorPoint> points_;
@@ -60,8 +64,8 @@ private:
     std::vector<std::int32_t> first_;
 };
 
-// The grid of the current field's stage for the player, built on first use and kept for the
-// few stages seen last; null outside a field, without a stage or a player.
+// The grid of the current field's stage for the player, built on first use and kept until
+// another stage is walked on; null outside a field, without a stage or a player.
 const NavGrid* CurrentNavGrid();
 
 } // namespace e2e
