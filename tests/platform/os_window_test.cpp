@@ -5,9 +5,14 @@
 #include "platform/os/window_message.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <latch>
+#include <malloc.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,6 +271,52 @@ TEST(WindowGlDriver, MesaThreadSetQuietlyUnlessTheEnvironmentChoseOne)
     }
     unsetenv("mesa_glthread");
     unsetenv("MESA_DEBUG");
+    plat::ShutdownWindowSystem();
+}
+
+
+// The number of arenas the heap has made so far.
+int HeapArenas()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    malloc_info(0, out);
+    std::fclose(out);
+    int count = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")); ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
+// Threads started once a window is made (the driver's) take no heap arena of their own, where
+// each would keep what it frees.
+TEST(WindowGlDriver, ThreadsStartedAfterAWindowShareTheHeapsArenas)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps heaps of its own";
+#endif
+    plat::Window* window = plat::CreateWindow("w", 0, 0, 100, 100, nullptr);
+    ASSERT_NE(window, nullptr);
+    const int before = HeapArenas();
+    ASSERT_GT(before, 0);
+    constexpr int kThreads = 4;
+    std::latch allocated(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&allocated] {
+            void* block = std::malloc(4096);
+            // All allocate at once, so that none could reuse an arena another let go of.
+            allocated.arrive_and_wait();
+            std::free(block);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(HeapArenas(), before);
+    plat::ReleaseWindow(window);
     plat::ShutdownWindowSystem();
 }
 

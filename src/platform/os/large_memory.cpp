@@ -25,6 +25,11 @@ void AdviseHugePages(void* data, size_t bytes)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void ShareHeapArenas()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
+
 void ReturnFreePages()
 {
     malloc_trim(0);

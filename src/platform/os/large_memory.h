@@ -21,6 +21,11 @@ void* AllocateLarge(size_t bytes);
 void* ReallocateLarge(void* block, size_t oldBytes, size_t newBytes);
 void FreeLarge(void* block);
 
+// Makes threads started from now on allocate from the heap arenas that exist already instead
+// of one of their own each. An arena keeps what its thread frees for that thread, and the
+// graphics driver's threads (its GL thread, the rasteriser's) would keep megabytes so.
+void ShareHeapArenas();
+
 // Gives the heap's free pages back to the system. A large block freed inside the heap (where
 // a vector's storage comes from once the heap has grown past its size) leaves pages that would
 // otherwise stay resident until the heap reuses them.

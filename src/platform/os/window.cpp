@@ -1,5 +1,6 @@
 #include "platform/os/window.h"
 
+#include "platform/os/large_memory.h"
 #include "platform/text/cp932.h"
 
 #include <algorithm>
@@ -70,8 +71,12 @@ bool EnsureVideo()
 //   it runs beside the game's own draw code instead of after it (docs/graphics.md). On four
 //   processors the frame is a little longer with it (that thread takes turns with the
 //   rasteriser's), but without it the game's thread spends five times the CPU on drawing.
+// - The driver's threads share the heap's arenas: each would otherwise keep an arena of its
+//   own with what it freed (the heaviest quest's frame settled about 8 MB higher so, for no
+//   frame time measured).
 void ConfigureGlDriver()
 {
+    ShareHeapArenas();
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
