@@ -37,7 +37,7 @@ private:
     std::thread thread_;
 };
 
-class ThreadedStreamerTest : public soundtest::StreamerTest { };
+using ThreadedStreamerTest = soundtest::StreamerTest;
 
 TEST_F(ThreadedStreamerTest, AWorkerStopsAShortSoundAtItsEnd)
 {

@@ -160,7 +160,8 @@ const cChara* Foe()
 
 // What a hit of the player takes off the foe on average, as the damage numbers show it: a
 // swing with its critical hits (the whole attack), or the special attack (never critical)
-// with its factor.
+// with its factor. Worked out here rather than by CharaStatus::ComputeDamage, which draws
+// the game's own generator and would change the run it plays.
 float AverageHit(const cPlayer& player, const cChara& foe, bool special)
 {
     const float attack = static_cast<float>(player.status.attack);

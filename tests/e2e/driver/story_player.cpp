@@ -283,22 +283,24 @@ int StoryPlayer::Purchase() const
     return -1;
 }
 
-int StoryPlayer::NextQuest() const
+int StoryPlayer::FirstUnclearedQuest() const
 {
     const ProgressRecord& record = GetProgressRecord();
     for (int quest = 0; quest < options_.lastQuest && quest < kQuestsInUse; ++quest)
         if (record.data.quests[quest].clearCount == 0)
-            return record.data.quests[quest].unlocked ? quest : -1;
+            return quest;
     return -1;
+}
+
+int StoryPlayer::NextQuest() const
+{
+    const int quest = FirstUnclearedQuest();
+    return quest >= 0 && GetProgressRecord().data.quests[quest].unlocked ? quest : -1;
 }
 
 bool StoryPlayer::AllCleared() const
 {
-    const ProgressRecord& record = GetProgressRecord();
-    for (int quest = 0; quest < options_.lastQuest && quest < kQuestsInUse; ++quest)
-        if (record.data.quests[quest].clearCount == 0)
-            return false;
-    return true;
+    return FirstUnclearedQuest() < 0;
 }
 
 std::string StoryPlayer::Summary() const

@@ -83,6 +83,8 @@ private:
     // The quest (0 to 39) the board offers next, -1 when every one asked for is cleared or
     // the next is not unlocked.
     int NextQuest() const;
+    // The first quest (0 to 39) asked for that is not cleared, -1 when every one is.
+    int FirstUnclearedQuest() const;
     bool AllCleared() const;
     QuestResult* Current();
 
