@@ -140,7 +140,8 @@ void cField::LoadMapFile(const char* name)
         if (skipCharacters && tableChoice == kTableChoiceChara)
             continue;
         if (tableChoice == kTableChoiceSphere) {
-            SpawnSphere()->position = record.position;
+            if (numbered.Placeable())
+                SpawnSphere()->position = record.position;
             continue;
         }
         cChara* placed = PlaceRecord(name, numbered);
@@ -187,6 +188,8 @@ std::optional<std::int32_t> cField::PlacedModelIndex(const char* name, const Num
     const MapPlacementRecord& record = numbered.record;
     if (record.kind == kPlacementKindChara)
         return TakeSpawnListEntry(name, numbered);
+    if (!numbered.Placeable())
+        return std::nullopt;
     std::int32_t index = record.modelIndex;
     if (record.kind == kPlacementKindPlayer)
         index = questMode ? kQuestPlayerModel : kTownPlayerModel;
@@ -213,10 +216,10 @@ std::optional<std::int32_t> cField::TakeSpawnListEntry(const char* name, const N
     targetFlag = entry.targetFlag;
     if (listed && (targetFlag == -1 || enemyRow != -1))
         ++spawnCursor;
-    if (targetFlag == -1)
+    // A record refused by the reader or for its model index has taken its entry all the same,
+    // so that the records after it keep theirs.
+    if (targetFlag == -1 || !numbered.Placeable())
         return std::nullopt;
-    // A record refused for its model index has taken its entry all the same, so that the
-    // records after it keep theirs.
     if (!AcceptPlacedModelIndex(name, numbered, index))
         return std::nullopt;
     return index;

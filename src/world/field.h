@@ -122,8 +122,8 @@ private:
     cChara* PlaceRecord(const char* name, const NumberedMapRecord& numbered);
     // The model index the record is placed with; none when it places nothing (reported).
     std::optional<std::int32_t> PlacedModelIndex(const char* name, const NumberedMapRecord& numbered);
-    // For a character record: the model index it is placed with, its spawn-list entry taken;
-    // none when it places nothing.
+    // For a character record, refused or not: its spawn-list entry taken, the model index it is
+    // placed with; none when it places nothing.
     std::optional<std::int32_t> TakeSpawnListEntry(const char* name, const NumberedMapRecord& numbered);
     // The archive path of row `index` of the current table choice, in the map folder for a
     // stage; false when the choice has no such row.

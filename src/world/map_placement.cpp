@@ -173,9 +173,8 @@ MapPlacement ParseMapPlacement(const std::uint8_t* bytes, std::size_t size)
         const MapPlacementRecord record
             = DecodeMapPlacementRecord(bytes + kMapPlacementCountSize + kMapPlacementRecordSize * i);
         const MapRecordFault fault = CheckMapPlacementRecord(record);
-        if (fault == MapRecordFault::None)
-            placement.records.push_back({ number, record });
-        else
+        placement.records.push_back({ number, record, fault });
+        if (fault != MapRecordFault::None)
             placement.refusals.push_back({ number, DescribeFault(record, record.modelIndex, fault) });
     }
     return placement;

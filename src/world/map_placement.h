@@ -64,10 +64,15 @@ MapRecordFault CheckMapPlacementRecord(const MapPlacementRecord& record);
 // choice selects.
 MapRecordFault CheckPlacedModelIndex(const MapPlacementRecord& record, std::int32_t modelIndex);
 
-// A record that passed CheckMapPlacementRecord and its number in the file (from 0).
+// A record as stored, its number in the file (from 0) and what CheckMapPlacementRecord found.
+// A faulty record places nothing, but a character record among them still takes its
+// spawn-list entry, so that the records after it keep theirs.
 struct NumberedMapRecord {
     std::int32_t number = 0;
     MapPlacementRecord record;
+    MapRecordFault fault = MapRecordFault::None;
+
+    bool Placeable() const { return fault == MapRecordFault::None; }
 };
 
 // Why a record, or the file as a whole (record -1), is not placed as stored.
@@ -77,13 +82,14 @@ struct MapPlacementRefusal {
 };
 
 struct MapPlacement {
-    std::vector<NumberedMapRecord> records; // the sound records, in file order
+    std::vector<NumberedMapRecord> records; // every record read, in file order
     std::vector<MapPlacementRefusal> refusals;
 };
 
 // Reads the records of a placement file of `size` bytes; never reads past them. A file shorter
 // than its count or with a negative count holds no records; a count above the whole records
-// present reads those; each record CheckMapPlacementRecord faults is refused, the rest kept.
+// present reads those. Each record CheckMapPlacementRecord faults is kept with its fault and
+// refused in `refusals`.
 MapPlacement ParseMapPlacement(const std::uint8_t* bytes, std::size_t size);
 
 // The member `name` (CP932) of the selected archive, parsed; each refusal is reported on stderr

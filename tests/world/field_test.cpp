@@ -46,6 +46,25 @@ protected:
                            "raw 2 0 2  nan 0 0 1  0 0 0 1  0\n"
                            "chara chara 2 20 0 20 0 0 0\n",
                     true) },
+            // Character records the reader refuses (a table choice without a table, a position
+            // and a rotation that are not finite), a refused sphere record of the character
+            // kind, and villagers after each.
+            { "map/refused.dat",
+                CompileMap("map stage 7 0 0 0 0 0 0\n"
+                           "raw 2 2 2  0 0 0 1  0 0 0 1  0\n"
+                           "chara chara 2 10 0 0 0 0 0\n"
+                           "raw 2 0 2  nan 0 0 1  0 0 0 1  0\n"
+                           "chara chara 2 20 0 0 0 0 0\n"
+                           "raw 2 0 2  0 0 0 1  0 inf 0 1  0\n"
+                           "raw 2 1 0  nan 0 0 1  0 0 0 1  0\n"
+                           "chara chara 2 30 0 0 0 0 0\n",
+                    true) },
+            // With characters skipped: a refused character-table record, then a character of
+            // the stage table, which is not skipped.
+            { "map/skipped.dat",
+                CompileMap("raw 2 0 2  nan 0 0 1  0 0 0 1  0\n"
+                           "chara stage 7 0 0 0 0 0 0\n",
+                    true) },
         });
     }
 
@@ -338,6 +357,38 @@ TEST_F(Field, MalformedFilesPlaceTheirSoundRecordsAndReportTheRest)
     // keeps its own model, no target.
     EXPECT_EQ(ModelIndices(), (std::vector<std::int32_t> { 0, kVillagerRow }));
     EXPECT_EQ(Targets(), (std::vector<std::uint8_t> { 0, 0 }));
+    EXPECT_EQ(GetProgressRecord().remainingTargets, 0);
+}
+
+// The reader's refusals take their spawn-list entries as placed records do, so a quest's
+// monsters after them keep their own rows and targets; a sphere record and a skipped one take
+// none.
+TEST_F(Field, RefusedCharacterRecordsStillTakeTheirSpawnListEntries)
+{
+    constexpr std::int32_t kRabbitEnemy = 12;
+    field.spawnList = { { kPumpkinEnemy, 1 }, { kRabbitEnemy, 0 }, { kPumpkinEnemy, 1 }, { kRabbitEnemy, 1 },
+        { kPumpkinEnemy, 1 }, { kRabbitEnemy, 0 }, { kPumpkinEnemy, 1 } };
+    testing::internal::CaptureStderr();
+    Load("map/refused.dat", true);
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    for (const char* record : { "record 1: table choice 2", "record 3: position", "record 5: rotation",
+             "record 6: position" })
+        EXPECT_NE(refusals.find(record), std::string::npos) << record << " in\n" << refusals;
+    EXPECT_EQ(ModelIndices(), (std::vector<std::int32_t> { kRabbitRow, kRabbitRow, kRabbitRow }));
+    EXPECT_EQ(Targets(), (std::vector<std::uint8_t> { 0, 1, 0 }));
+    EXPECT_EQ(GetProgressRecord().remainingTargets, 1);
+    EXPECT_TRUE(field.sphereList.empty());
+    EXPECT_TRUE(field.spawnList.empty());
+    EXPECT_EQ(field.spawnCursor, 0);
+
+    // The first entry places nothing: it is the stage-table character's, not the skipped record's.
+    GetProgressRecord().Reset();
+    field.skipCharacters = 1;
+    field.spawnList = { { -1, -1 }, { -1, 1 } };
+    testing::internal::CaptureStderr();
+    Load("map/skipped.dat", true);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(field.charaList.empty());
     EXPECT_EQ(GetProgressRecord().remainingTargets, 0);
 }
 

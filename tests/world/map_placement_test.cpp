@@ -89,7 +89,8 @@ std::vector<std::int32_t> KeptNumbers(const MapPlacement& placement)
 {
     std::vector<std::int32_t> numbers;
     for (const NumberedMapRecord& r : placement.records)
-        numbers.push_back(r.number);
+        if (r.Placeable())
+            numbers.push_back(r.number);
     return numbers;
 }
 
@@ -226,14 +227,17 @@ TEST(MapPlacementReader, MalformedFilesPlaceTheirSoundRecordsAndRefuseTheRest)
     }
 }
 
-TEST(MapPlacementReader, KeptRecordsAreTheStoredOnes)
+TEST(MapPlacementReader, EveryRecordIsKeptAsStoredWithItsFault)
 {
     Raw player = WithRotation(Of(kPlacementKindPlayer, kTableChoiceChara, 1), 1.5f);
     player.position[0] = 100;
     const MapPlacement placement = Parse(File(2, { Of(7, 0, 0), player }));
-    ASSERT_EQ(placement.records.size(), 1u);
-    const MapPlacementRecord& r = placement.records[0].record;
-    EXPECT_EQ(placement.records[0].number, 1);
+    ASSERT_EQ(placement.records.size(), 2u);
+    EXPECT_EQ(placement.records[0].fault, MapRecordFault::Kind);
+    EXPECT_EQ(placement.records[0].record.kind, 7);
+    const MapPlacementRecord& r = placement.records[1].record;
+    EXPECT_EQ(placement.records[1].number, 1);
+    EXPECT_EQ(placement.records[1].fault, MapRecordFault::None);
     EXPECT_EQ(r.kind, kPlacementKindPlayer);
     EXPECT_EQ(r.position.x, 100);
     EXPECT_EQ(r.rotation.y, 1.5f);
