@@ -78,6 +78,37 @@ TEST_F(FieldFrame, TheArenaPlayerFallsOntoTheFloorAndStandsOnIt)
     EXPECT_EQ(Chara(1).position.y, 0.0f);
 }
 
+// The field tells the player which it is in: a fall out of a quest is a death that fails it,
+// a fall out of town puts the player back where the map placed it.
+TEST_F(FieldFrame, AFallOutOfTheWorldIsADeathInAQuestAndAReturnToTheStartInTown)
+{
+    for (const bool quest : { true, false }) {
+        SCOPED_TRACE(quest ? "in a quest" : "in town");
+        GetProgressRecord().status.hp = 45;
+        Load("map/arena.dat", quest);
+        cPlayer& p = Hero();
+        p.status.hp = 45;
+        Frame(10);
+        const dx::Vec4 start = p.spawnPosition;
+        p.position = { start.x + 50, -150, start.z - 30, 1 };
+        p.rotation.y = 1.0f;
+        Frame();
+        if (quest) {
+            EXPECT_EQ(p.state, kStateDying);
+            EXPECT_EQ(GetProgressRecord().status.hp, 0);
+            continue;
+        }
+        EXPECT_EQ(p.state, kStateIdle);
+        EXPECT_EQ(p.position.x, start.x);
+        EXPECT_EQ(p.position.z, start.z);
+        EXPECT_EQ(p.rotation.y, p.spawnRotation.y);
+        EXPECT_EQ(GetProgressRecord().status.hp, 45);
+        Frame(30);
+        EXPECT_EQ(p.state, kStateIdle);
+        EXPECT_NEAR(p.position.y, 0.0f, 1e-3f); // on the floor again
+    }
+}
+
 TEST_F(FieldFrame, WallsPushThePlayerBackAlongTheirNormal)
 {
     Load("map/walls.dat", false);
