@@ -7,6 +7,7 @@
 #include "driver/child_process.h"
 #include "driver/conditions.h"
 #include "driver/game_run.h"
+#include "driver/play_channel.h"
 #include "platform/d3dx/image_decode.h"
 #include "platform/input/key_codes.h"
 #include "scenes/field_scene.h"
@@ -16,8 +17,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -34,23 +37,37 @@ protected:
 
     // The program in a child process with the run's keys; its exit code, -1 when it ended
     // through a signal or hung. What the child wrote on stderr is in `log`. A run that goes
-    // wrong ends itself when a step passes its frame limit, however long its frames take;
-    // the wait's own limit only stops a child that no longer makes frames at all.
-    int Play(ReplayRun& run, Backend backend = Backend::Recording)
+    // wrong ends itself when a step passes its frame limit, however long its frames take; the
+    // watchdog only ends a child that no longer makes frames at all (for `hangSeconds`, and
+    // before its first frame for kHangSeconds), and adds where it stood to the log.
+    int Play(ReplayRun& run, Backend backend = Backend::Recording, double hangSeconds = kHangSeconds)
     {
+        SharedPlayChannel shared;
+        PlayChannel* channel = shared.get();
+        if (!channel) {
+            log = "no shared memory for the play channel";
+            return -1;
+        }
+        run.TellTo(channel);
         ChildProcess child(dir.path(), [&run, backend] {
             const int result = RunGame(run, backend);
             return run.Finished() ? result : kRunFailedExit;
         });
-        const int code = child.WaitForExit();
+        const std::optional<std::string> hang = AwaitChild(child, *channel, hangSeconds, kHangSeconds);
+        const int code = child.WaitForExit(hang ? kAbortSeconds : testsupport::kHangGuardSeconds);
         log = child.StderrText();
-        if (child.Running())
-            log += "\nthe run hung: it had not ended after " + std::to_string(testsupport::kHangGuardSeconds)
-                + " seconds";
+        if (hang)
+            log += "\nthe run hung: " + *hang;
         else if (child.TermSignal() != 0)
             log += "\nthe run ended through signal " + std::to_string(child.TermSignal());
         return code;
     }
+
+    // No frame for this long (the program's start-up, one frame, its shutdown) is a hang, on
+    // the busiest machine: a frame of these runs takes well under a second even there.
+    static constexpr double kHangSeconds = 120.0;
+    // A hung child ends this long at most after the watchdog's signal; then it is killed.
+    static constexpr int kAbortSeconds = 30;
 
     // A step that writes the progress record as `name`, read back by Record.
     static void Keep(ReplayRun& run, const std::string& name)
@@ -294,6 +311,25 @@ TEST_F(WholeGameTest, TheBoardTheSaveScreenAndTheTitlesQuitQuestionCancelAndQuit
     quit.Choose(0); // はい
     quit.WaitUntil(ProgramEnded(), 600);
     EXPECT_EQ(Play(quit), 0) << log;
+}
+
+// A run whose program stops making frames is ended by the watchdog, which says where it hung.
+TEST_F(WholeGameTest, ARunThatStopsMakingFramesIsEndedWithTheStepItHungIn)
+{
+    ReplayRun run;
+    run.Step(
+        "hang on purpose",
+        [](const StepFrame&) -> Keys {
+            for (;;)
+                pause();
+        },
+        [](const StepFrame&) { return false; }, 10);
+    constexpr double kShortHang = 3.0;
+    EXPECT_EQ(Play(run, Backend::Recording, kShortHang), -1);
+    EXPECT_NE(log.find("\nthe run hung: no frame for 3 s after frame 1; it was at: whole-game run, frame 1: "
+                       "step 1 (hang on purpose), frame 1 of the step; scene "),
+        std::string::npos)
+        << log;
 }
 
 // The screenshots of the GL run, under the build folder.

@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <new>
@@ -12,6 +13,8 @@ namespace e2e {
 namespace {
 
 constexpr useconds_t kPollMicroseconds = 20000;
+// A line read while the child writes it is read again, this many times at most.
+constexpr int kReadAttempts = 100;
 
 } // namespace
 
@@ -38,22 +41,56 @@ SharedPlayChannel::~SharedPlayChannel()
     }
 }
 
-bool AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds)
+void PlayChannel::Tell(const std::string& doing)
 {
-    long lastFrames = -1;
+    const std::size_t length = std::min(doing.size(), kDoingBytes - 1);
+    doingVersion_.fetch_add(1, std::memory_order_acq_rel);
+    for (std::size_t i = 0; i < length; ++i)
+        doing_[i].store(doing[i], std::memory_order_relaxed);
+    doing_[length].store('\0', std::memory_order_relaxed);
+    doingVersion_.fetch_add(1, std::memory_order_release);
+}
+
+std::string PlayChannel::Doing() const
+{
+    std::string text;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const unsigned before = doingVersion_.load(std::memory_order_acquire);
+        text.clear();
+        for (std::size_t i = 0; i < kDoingBytes; ++i) {
+            const char c = doing_[i].load(std::memory_order_relaxed);
+            if (c == '\0')
+                break;
+            text += c;
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && doingVersion_.load(std::memory_order_relaxed) == before)
+            break;
+    }
+    return text;
+}
+
+std::optional<std::string> AwaitChild(
+    ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds)
+{
+    long lastFrames = 0;
     double lastProgress = MonotonicSeconds();
     while (child.Running()) {
         const long frames = channel.frames.load(std::memory_order_relaxed);
+        const double limit = frames == 0 ? startSeconds : hangSeconds;
         if (frames != lastFrames) {
             lastFrames = frames;
             lastProgress = MonotonicSeconds();
-        } else if (MonotonicSeconds() - lastProgress > hangSeconds) {
+        } else if (MonotonicSeconds() - lastProgress > limit) {
             child.Signal(SIGABRT);
-            return false;
+            const std::string doing = channel.Doing();
+            return "no frame for " + std::to_string(static_cast<long>(limit)) + " s "
+                + (frames == 0 ? "before the first frame" : "after frame " + std::to_string(frames))
+                + "; it was at: " + (doing.empty() ? "(nothing told)" : doing);
         }
         usleep(kPollMicroseconds);
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace e2e

@@ -1,17 +1,36 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 // What a player in a child process shares with its watcher (in memory both processes map):
-// each frame is counted into it, and once the watcher sets the stop flag the player ends the
-// program.
+// each frame is counted into it with a line of what the player is doing, and once the watcher
+// sets the stop flag the player ends the program.
 namespace e2e {
 
 class ChildProcess;
 
-struct PlayChannel {
+class PlayChannel {
+public:
     std::atomic<long> frames { 0 };
     std::atomic<bool> stop { false };
+    // For the soak's memory judgement: the most each of the game's caches has held so far,
+    // summed, and whether the play is in town.
+    std::atomic<long> cached { 0 };
+    std::atomic<bool> inTown { false };
+
+    // The player's line, cut to the bytes the channel holds. Only the child writes it.
+    void Tell(const std::string& doing);
+    // The line last told; a line the child was writing when it stopped reads as far as it got.
+    std::string Doing() const;
+
+private:
+    static constexpr std::size_t kDoingBytes = 1024;
+    std::atomic<unsigned> doingVersion_ { 0 }; // odd while a line is written
+    std::array<std::atomic<char>, kDoingBytes> doing_ {};
 };
 
 // A channel in memory that a child forked after it is made shares with this process.
@@ -32,8 +51,15 @@ private:
 // Seconds of the monotonic clock, for the watchers' own timing (never the game's).
 double MonotonicSeconds();
 
-// Waits until the child has ended, as long as its frames keep coming: a child whose frame count
-// stands still for `hangSeconds` is ended with SIGABRT, and false is returned.
-bool AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds);
+// Waits until the child has ended, as long as its frames keep coming. A child whose frame count
+// stands still for `hangSeconds` (before its first frame, for `startSeconds`) is ended with
+// SIGABRT, and what it hung at is returned: "no frame for S s after frame F; it was at: <the
+// line it told last>". Nothing is returned for a child that ended by itself.
+std::optional<std::string> AwaitChild(
+    ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds);
+inline std::optional<std::string> AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds)
+{
+    return AwaitChild(child, channel, hangSeconds, hangSeconds);
+}
 
 } // namespace e2e

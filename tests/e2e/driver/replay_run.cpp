@@ -1,6 +1,7 @@
 #include "replay_run.h"
 
 #include "game_view.h"
+#include "play_channel.h"
 #include "platform/os/crt_random.h"
 #include "world/chara.h"
 
@@ -112,6 +113,7 @@ void ReplayRun::NextFrame(Keys& out)
         if (frameInStep_ >= s.limit)
             Fail("step " + std::to_string(step_ + 1) + " (" + s.what + ") did not end within "
                 + std::to_string(s.limit) + " frames");
+        Tell();
         out = s.keys(frame);
         ++frameInStep_;
         previous_ = out;
@@ -120,7 +122,20 @@ void ReplayRun::NextFrame(Keys& out)
     if (++framesSinceLastStep_ > kFramesAfterLastStep)
         Fail("the program did not end within " + std::to_string(kFramesAfterLastStep)
             + " frames after the last step");
+    Tell();
     previous_ = out;
+}
+
+void ReplayRun::Tell() const
+{
+    if (!channel_)
+        return;
+    const std::string where = step_ < steps_.size()
+        ? "step " + std::to_string(step_ + 1) + " (" + steps_[step_].what + "), frame "
+            + std::to_string(frameInStep_ + 1) + " of the step"
+        : "after the last step";
+    channel_->Tell("whole-game run, frame " + std::to_string(frames_) + ": " + where + "; " + Describe());
+    channel_->frames.store(frames_, std::memory_order_relaxed);
 }
 
 bool ReplayRun::Finished() const

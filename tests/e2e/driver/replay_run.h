@@ -12,8 +12,12 @@
 // on fixed frame counts. The run is the keyboard's key source (plat::input::SetKeySource),
 // so its steps are taken one frame at a time as the program's frame loop reads the keyboard.
 // A step that has not ended within its frame limit fails the run: the reason and where the
-// game stands go to stderr and the process ends with kRunFailedExit.
+// game stands go to stderr and the process ends with kRunFailedExit. With a play channel, each
+// frame is counted into it with the step and where the game stands, for a watcher to tell a
+// hang by.
 namespace e2e {
+
+class PlayChannel;
 
 // A named test of the game's state.
 struct Condition {
@@ -42,6 +46,9 @@ public:
         : seed_(seed)
     {
     }
+
+    // The channel each frame is told to; none by default.
+    void TellTo(PlayChannel* channel) { channel_ = channel; }
 
     // The keys down for one frame, then up for one.
     ReplayRun& Press(int key);
@@ -81,8 +88,11 @@ private:
     };
 
     [[noreturn]] void Fail(const std::string& reason) const;
+    // The frame's count and line to the channel, before the step's keys are asked for.
+    void Tell() const;
 
     std::uint32_t seed_;
+    PlayChannel* channel_ = nullptr;
     std::vector<StepRecord> steps_;
     std::size_t step_ = 0;
     int frameInStep_ = 0;

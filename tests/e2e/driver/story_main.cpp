@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -83,9 +84,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return result == 0 && player.ReachedTheEnd() ? 0 : 1;
     });
-    if (!AwaitChild(child, *channel, options.hangSeconds))
-        std::fprintf(stderr, "story: no frame for %.0f s after frame %ld; its stderr: %s\n",
-            options.hangSeconds, channel->frames.load(), (folder / "stderr-0").c_str());
+    if (const std::optional<std::string> hang = AwaitChild(child, *channel, options.hangSeconds))
+        std::fprintf(stderr, "story: %s; its stderr: %s\n", hang->c_str(), (folder / "stderr-0").c_str());
     const int code = child.WaitForExit(static_cast<int>(options.hangSeconds) + 5);
     std::printf("story: %ld frames in %.0f s of wall time; exit code %d\n", channel->frames.load(),
         MonotonicSeconds() - start, code);

@@ -32,10 +32,13 @@ constexpr int kShopLeave = 4;
 // The guild master's question after a quest: 0 "look at the board", 1 "not now".
 constexpr int kBoardAgain = 0, kBoardNotNow = 1;
 
-int Percent(float share)
+// A share in tenths of a percent, as the quest's line prints it (and the summary counts it).
+long PerMille(float share)
 {
-    return static_cast<int>(std::lround(std::max(share, 0.0f) * 100.0f));
+    return std::lround(std::max(share, 0.0f) * 1000.0f);
 }
+
+constexpr long kHalfPerMille = 500;
 
 int QuestsCleared()
 {
@@ -44,12 +47,25 @@ int QuestsCleared()
 
 } // namespace
 
+int EquipmentToTrain(const ProgressRecord& record)
+{
+    // The speed of the swing first (it quickens every fight), then the critical rate (its hits
+    // go through any defence), then the special attack's power.
+    for (int kind : { kSpeedEquipment, kCriticalEquipment, kSkillEquipment }) {
+        const std::int32_t level = record.data.equipmentLevels[kind];
+        if (level < kEquipmentTop && PriceOf(level) <= record.status.gold)
+            return kind;
+    }
+    return -1;
+}
+
 std::string QuestResult::Line() const
 {
     std::ostringstream out;
     out << "quest " << quest << ": level " << levelOnEntry << ", equipment " << equipment[0] << "/"
         << equipment[1] << "/" << equipment[2] << ", attempts " << attempts << ", frames " << frames
-        << ", lowest HP " << Percent(lowestHpShare) << "%, " << (cleared ? "cleared" : "not cleared");
+        << ", lowest HP " << PerMille(lowestHpShare) / 10 << "." << PerMille(lowestHpShare) % 10 << "%, "
+        << (cleared ? "cleared" : "not cleared");
     return out.str();
 }
 
@@ -58,8 +74,11 @@ void StoryPlayer::NextFrame(Keys& out)
     if (frame_ == 0)
         plat::CrtSrand(options_.seed);
     ++frame_;
-    if (channel_)
+    if (channel_) {
+        const std::string stage = questIndex_ >= 0 ? "quest " + std::to_string(questIndex_ + 1) : "town";
+        channel_->Tell("story run, frame " + std::to_string(frame_) + ": " + stage + "; " + Describe());
         channel_->frames.store(frame_, std::memory_order_relaxed);
+    }
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     if (!stopped_ && !reachedEnd_)
@@ -80,8 +99,16 @@ void StoryPlayer::Stop(const std::string& why)
 {
     stopped_ = true;
     stopReason_ = why + " (frame " + std::to_string(frame_) + "; " + Describe() + ")";
-    if (QuestResult* r = Current(); r && !r->cleared)
+    if (QuestResult* r = Current(); r && !r->cleared) {
         r->frames = frame_ - questStart_;
+        Report(*r);
+    }
+}
+
+void StoryPlayer::Report(const QuestResult& result) const
+{
+    std::fprintf(options_.report, "%s\n", result.Line().c_str());
+    std::fflush(options_.report);
 }
 
 void StoryPlayer::Track()
@@ -114,8 +141,7 @@ void StoryPlayer::Track()
         if (record.data.quests[questIndex_].clearCount > 0) {
             r->cleared = true;
             r->frames = frame_ - questStart_;
-            std::fprintf(options_.report, "%s\n", r->Line().c_str());
-            std::fflush(options_.report);
+            Report(*r);
             questIndex_ = -1;
             townSince_ = frame_;
             errand_ = Errand::None;
@@ -208,7 +234,7 @@ int StoryPlayer::MenuEntry(const cSelectMenu& menu) const
 {
     const std::string talk = ScriptName(1);
     if (talk == "town/shop" && menu.count == kShopMenuEntries) {
-        const int kind = Purchase();
+        const int kind = EquipmentToTrain(GetProgressRecord());
         return kind >= 0 ? kind : kShopLeave;
     }
     const cQuestSelect* board = Board();
@@ -240,7 +266,7 @@ StoryPlayer::Errand StoryPlayer::NextErrand() const
     const auto open = [this](Errand e) { return !errandsDone_[static_cast<int>(e)]; };
     if (open(Errand::Heal) && (status.hp < status.maxHp || status.sp < status.maxSp))
         return Errand::Heal;
-    if (open(Errand::Shop) && Purchase() >= 0)
+    if (open(Errand::Shop) && EquipmentToTrain(record) >= 0)
         return Errand::Shop;
     if (open(Errand::Gift) && FindFreeFlagA(record, 0) >= 0)
         return Errand::Gift;
@@ -268,19 +294,6 @@ const char* StoryPlayer::TalkOf(Errand errand) const
         break;
     }
     return "";
-}
-
-int StoryPlayer::Purchase() const
-{
-    const ProgressRecord& record = GetProgressRecord();
-    // The speed of the swing first (it quickens every fight), then the critical rate (its hits
-    // go through any defence), then the special attack's power.
-    for (int kind : { kSpeedEquipment, kCriticalEquipment, kSkillEquipment }) {
-        const std::int32_t level = record.data.equipmentLevels[kind];
-        if (level < kEquipmentTop && PriceOf(level) <= record.status.gold)
-            return kind;
-    }
-    return -1;
 }
 
 int StoryPlayer::FirstUnclearedQuest() const
@@ -314,7 +327,7 @@ std::string StoryPlayer::Summary() const
         attempts += r.attempts;
         mostAttempts = std::max(mostAttempts, r.attempts);
         cleared += r.cleared;
-        if (r.lowestHpShare < 0.5f) {
+        if (PerMille(r.lowestHpShare) < kHalfPerMille) {
             belowHalf += (belowHalfCount++ ? " " : "") + std::to_string(r.quest);
         }
     }

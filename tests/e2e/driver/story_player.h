@@ -11,6 +11,7 @@
 
 class cChara;
 class cSelectMenu;
+struct ProgressRecord;
 
 // The story played through as one player would play it, for the story run (scripts/story-run)
 // and its short form in the tests: a new game, the opening, then in town the priest when HP or
@@ -68,7 +69,10 @@ private:
     enum class Errand { None, Heal, Shop, Gift, Save, Board };
 
     void Track();
+    // Ends the run; a quest under way is reported as not cleared.
     void Stop(const std::string& why);
+    // The quest's line, as it is cleared or the run stops in it.
+    void Report(const QuestResult& result) const;
     Keys Decide();
     Keys InTown();
     Keys OnMenu(const cSelectMenu& menu);
@@ -77,9 +81,6 @@ private:
     // The errand to run next, None when the town has nothing more to give.
     Errand NextErrand() const;
     const char* TalkOf(Errand errand) const;
-    // The equipment (0 skill, 1 speed, 2 critical) whose next step the gold pays for; -1 for
-    // none.
-    int Purchase() const;
     // The quest (0 to 39) the board offers next, -1 when every one asked for is cleared or
     // the next is not unlocked.
     int NextQuest() const;
@@ -111,5 +112,9 @@ private:
     Walker walker_;
     Fighter fighter_;
 };
+
+// The equipment (0 skill, 1 speed, 2 critical) whose next step the record's gold pays for, in
+// the order the story player trains them; -1 for none.
+int EquipmentToTrain(const ProgressRecord& record);
 
 } // namespace e2e
