@@ -1,35 +1,51 @@
 // The demo's quests against the level curve they are built for (docs/story.md, "The level
-// curve"): the quests before each one, every target killed once, bring the player to the
-// curve's level through the progress record's own EXP and growth tables; and at the curve's
-// level and equipment, with the player and the monsters as the field places them from the
-// compiled quest scripts and placement files, the player's hit takes a fair share of every
-// target's HP and every monster's hit a bounded share of the player's, by the game's own
-// damage rule.
+// curve"): the story walked once in the board's order, every target killed once, brings the
+// player to the curve's level through the progress record's own EXP and growth tables, and
+// the gold it gives for sure (the quest table's rewards, the targets' coins and what the
+// compiled quest and town scripts give, run through the scenario player) pays the smith's
+// prices of the curve's equipment; and at the curve's level and the equipment that this gold
+// trains in the story player's order, with the player and the monsters as the field places
+// them from the compiled quest scripts and placement files, the player's hit takes a fair
+// share of every target's HP and every monster's hit a bounded share of the player's, by the
+// game's own damage rule.
 #include "content/enemy_table.h"
+#include "content/quest_tables.h"
 #include "core/archive.h"
 #include "core/system_context.h"
 #include "disassembler.h"
+#include "driver/story_player.h"
 #include "graphics/demo_data_fixture.h"
 #include "platform/os/crt_random.h"
+#include "scripting/scenario_player.h"
+#include "scripting/script_tables.h"
 #include "support/built_archive.h"
 #include "world/field.h"
 #include "world/object_item.h"
 #include "world/player.h"
 #include "world/progress_record.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <map>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// At each quest (1 to 40): the level the player enters it with, and the equipment levels the
-// gold of the quests before it buys (skill, speed, critical).
+// Equipment levels: skill, speed, critical.
+using Equipment = std::array<std::int32_t, kEquipmentCount>;
+
+// At each quest (1 to 40): the level the player enters it with, and the equipment levels it is
+// built for, which the gold of the quests before it affords.
 struct CurvePoint {
     int level;
-    std::int32_t skill, speed, critical;
+    Equipment equipment;
 };
 
 constexpr CurvePoint kCurve[kQuestsInUse] = {
@@ -85,6 +101,47 @@ double AverageHit(const CharaStatus& defender, const CharaStatus& attacker)
     return taken / kSamples;
 }
 
+// A compiled script of the second archive with its statements (which point into its bytes).
+struct CompiledScript {
+    std::vector<std::uint8_t> file;
+    std::vector<scriptc::Statement> statements;
+};
+
+const testsupport::BuiltArchive& Data2()
+{
+    static const testsupport::BuiltArchive data2("Data2.dat");
+    return data2;
+}
+
+CompiledScript ReadScript(const std::string& name)
+{
+    CompiledScript script { Data2().Member("script/" + name + ".bin"), {} };
+    script.statements = scriptc::ReadStatements(script.file);
+    return script;
+}
+
+// The names of every compiled script ("town/shop" for the member "script/town/shop.bin").
+std::vector<std::string> CompiledScriptNames()
+{
+    constexpr std::string_view kFolder = "script/", kSuffix = ".bin";
+    std::vector<std::string> names;
+    for (const std::string& member : Data2().Names())
+        if (member.starts_with(kFolder) && member.ends_with(kSuffix))
+            names.push_back(member.substr(kFolder.size(), member.size() - kFolder.size() - kSuffix.size()));
+    return names;
+}
+
+std::string TextOf(const script::RawOperand& operand)
+{
+    return { reinterpret_cast<const char*>(operand.text), static_cast<std::size_t>(operand.length) };
+}
+
+bool Has(const CompiledScript& script, std::string_view command)
+{
+    return std::ranges::any_of(script.statements,
+        [&](const scriptc::Statement& s) { return s.opcode == script::FindOpcode(command); });
+}
+
 // What a quest's script loads for its fight: the map folder, the spawn list and the map.
 struct QuestFight {
     std::int32_t folder = -1;
@@ -94,23 +151,157 @@ struct QuestFight {
 
 QuestFight ReadQuestFight(int quest)
 {
-    static const testsupport::BuiltArchive data2("Data2.dat");
-    const std::vector<std::uint8_t> file
-        = data2.Member("script/quest/quest" + std::to_string(quest) + ".bin");
+    const CompiledScript script = ReadScript(g_questTable[quest - 1].script);
     const std::string map = "map/quest" + std::to_string(quest) + ".dat";
     QuestFight fight;
-    for (const scriptc::Statement& s : scriptc::ReadStatements(file)) {
+    for (const scriptc::Statement& s : script.statements) {
         if (s.opcode == script::FindOpcode("SetMapFolder"))
             fight.folder = s.operands[0].number;
         else if (s.opcode == script::FindOpcode("PushPair"))
             fight.spawns.push_back({ s.operands[0].number, s.operands[1].number });
-        else if (s.opcode == script::FindOpcode("LoadMap")
-            && map == std::string(reinterpret_cast<const char*>(s.operands[0].text), s.operands[0].length))
+        else if (s.opcode == script::FindOpcode("LoadMap") && TextOf(s.operands[0]) == map)
             return fight.map = map, fight;
         else if (s.opcode == script::FindOpcode("LoadMap"))
             fight.spawns.clear();
     }
     return {};
+}
+
+// The commands of a script that the walk runs: its flow, variables, flag tables, quest counts
+// and gold. The others show, sound, place or wait, and neither give nor take gold.
+constexpr std::string_view kWalkedCommands[]
+    = { "If", "Goto", "Assign", "GetProgressWordA", "GetQuestClearCount", "FindFreeFlagA", "SetFlagsA",
+          "FindFreeFlagB", "SetNextFlagB", "GetGold", "AddGold", "SubGold" };
+constexpr std::string_view kEndingCommands[] = { "End", "EndQuest" };
+
+bool IsOneOf(std::uint16_t opcode, std::span<const std::string_view> commands)
+{
+    return std::ranges::any_of(
+        commands, [&](std::string_view name) { return script::FindOpcode(name) == opcode; });
+}
+
+// Runs a compiled script through the scenario player from its start until it ends, as a play
+// in which every target is killed (the remaining-target count is 0): its statements of
+// kWalkedCommands run, the others are passed over, and so are its AddGold statements when
+// `withoutGold`.
+void RunForGold(const std::string& name, bool withoutGold)
+{
+    cScenarioPlayer player;
+    ASSERT_TRUE(player.OpenScript(name.c_str())) << name;
+    std::map<std::int32_t, std::uint16_t> opcodes; // by code offset
+    for (const scriptc::Statement& s :
+        scriptc::ReadStatements({ player.scriptBuffer.get(), static_cast<std::size_t>(player.scriptSize) }))
+        opcodes.emplace(s.start, s.opcode);
+    for (std::int32_t run = 0; run < cScenarioPlayer::kStatementBudget; ++run) {
+        const auto next = opcodes.lower_bound(player.position);
+        if (next == opcodes.end() || IsOneOf(next->second, kEndingCommands))
+            return;
+        player.position = next->first;
+        if (IsOneOf(next->second, kWalkedCommands)
+            && !(withoutGold && next->second == script::FindOpcode("AddGold")))
+            player.Step();
+        else
+            player.position = next->first + 1;
+    }
+    ADD_FAILURE() << name << " does not end";
+}
+
+// The talks that the town script gives its villagers and whose scripts give gold.
+std::vector<std::string> TalksThatGiveGold()
+{
+    std::vector<std::string> talks;
+    for (const scriptc::Statement& s : ReadScript("town").statements)
+        if (s.opcode == script::FindOpcode("SetCharaTalkScript")
+            && Has(ReadScript(TextOf(s.operands[1])), "AddGold"))
+            talks.push_back(TextOf(s.operands[1]));
+    return talks;
+}
+
+// A visit to town: every talk that gives gold once, then the smith's training for as long as
+// the gold pays for a step, in the story player's order.
+void VisitTown(const std::vector<std::string>& givers, const std::string& withoutGold)
+{
+    for (const std::string& talk : givers)
+        RunForGold(talk, talk == withoutGold);
+    ProgressRecord& record = GetProgressRecord();
+    for (int kind; (kind = e2e::EquipmentToTrain(record)) >= 0;) {
+        std::int32_t& level = record.data.equipmentLevels[kind];
+        record.AddGold(-PriceOf(level));
+        ++level;
+    }
+}
+
+// What the player has on entering a quest.
+struct Entry {
+    int level;
+    Equipment equipment;
+    std::int32_t gold; // left after the training
+};
+
+// The story played once in the board's order from a new game, every target killed once and
+// its coin picked up, the town visited before each quest: what the player enters each quest
+// with. The script named `withoutGold` gives none. Only the smith's training takes gold: the
+// priest's healing, Satsuki's lunch box, a retry and a save are free, so nothing else is
+// spent. The record is a new game's again afterwards.
+std::vector<Entry> WalkTheStory(const std::string& withoutGold = "")
+{
+    ProgressRecord& record = GetProgressRecord();
+    record.Reset();
+    const std::vector<std::string> givers = TalksThatGiveGold();
+    std::vector<Entry> entries;
+    for (int quest = 1; quest <= kQuestsInUse; ++quest) {
+        VisitTown(givers, withoutGold);
+        Entry& entry = entries.emplace_back(Entry { record.status.levelIndex + 1, {}, record.status.gold });
+        std::ranges::copy(record.data.equipmentLevels, entry.equipment.begin());
+        const QuestFight fight = ReadQuestFight(quest);
+        EXPECT_FALSE(fight.map.empty()) << "quest " << quest << " loads no map of its own";
+        for (const SpawnListEntry& spawn : fight.spawns)
+            if (spawn.targetFlag != 0 && IsEnemyRow(spawn.enemyRow)) {
+                record.AddExp(kEnemyTable[spawn.enemyRow].exp);
+                record.AddGold(kEnemyTable[spawn.enemyRow].gold);
+            }
+        const std::string script = g_questTable[quest - 1].script;
+        RunForGold(script, script == withoutGold);
+        record.data.quests[quest - 1].clearCount += 1;
+        record.AddGold(g_questRewardGold[quest - 1]);
+    }
+    record.Reset();
+    return entries;
+}
+
+std::string Levels(const Equipment& equipment)
+{
+    return std::to_string(equipment[0]) + "/" + std::to_string(equipment[1]) + "/"
+        + std::to_string(equipment[2]);
+}
+
+// What the smith's steps from level 0 to the equipment levels cost.
+std::int64_t CostOf(const Equipment& equipment)
+{
+    std::int64_t cost = 0;
+    for (const std::int32_t level : equipment)
+        for (std::int32_t step = 0; step < level; ++step)
+            cost += PriceOf(step);
+    return cost;
+}
+
+// The quests whose curve equipment costs more than the walk has gathered on entering them
+// (what its training cost and the gold it holds); empty when the curve's equipment is
+// affordable at every quest. The comparison is of sums: the smith's order trains with more
+// gold differently (speed before skill), not more of every kind.
+std::string Unaffordable(const std::vector<Entry>& walk)
+{
+    std::string out;
+    for (int quest = 1; quest <= kQuestsInUse; ++quest) {
+        const Entry& entry = walk[quest - 1];
+        const Equipment& curve = kCurve[quest - 1].equipment;
+        const std::int64_t gathered = CostOf(entry.equipment) + entry.gold;
+        if (CostOf(curve) > gathered)
+            out += "quest " + std::to_string(quest) + ": the curve's " + Levels(curve) + " costs "
+                + std::to_string(CostOf(curve)) + " gold, the quests before give " + std::to_string(gathered)
+                + " (and buy " + Levels(entry.equipment) + ")\n";
+    }
+    return out;
 }
 
 std::string Fraction(double share)
@@ -120,13 +311,15 @@ std::string Fraction(double share)
     return out.str();
 }
 
-// The game's field over the built archive on the recording backend, as the field scene sets
-// it up, for the quests' fights.
+// The game's field over the built archives on the recording backend, as the field scene sets
+// it up, for the quests' fights; the scenario player loads scripts from the second archive.
 class StoryCurve : public graphicstest::DemoDataFixture {
 protected:
     void SetUp() override
     {
         DemoDataFixture::SetUp();
+        std::filesystem::create_symlink(std::filesystem::path(VALNERIA_BUILD_DIR) / "game/data/Data2.dat",
+            *folder / "data" / "Data2.dat");
         GetSystemContext().graphics = &gm();
         GetArchive().archiveIndex = 0;
         field.Init();
@@ -144,19 +337,16 @@ protected:
         DemoDataFixture::TearDown();
     }
 
-    // The record at the curve's point for the quest: its level's statistics, full HP and SP,
-    // the equipment levels.
-    static void EnterAtTheCurve(int quest)
+    // The record at the curve's level for the quest, with its level's statistics, full HP and
+    // SP, and the equipment levels.
+    static void EnterAtTheCurve(int quest, const Equipment& equipment)
     {
-        const CurvePoint& at = kCurve[quest - 1];
         ProgressRecord& record = GetProgressRecord();
-        record.status.levelIndex = at.level - 1;
+        record.status.levelIndex = kCurve[quest - 1].level - 1;
         ASSERT_TRUE(record.ApplyLevelStats());
         record.status.hp = record.status.maxHp;
         record.status.sp = record.status.maxSp;
-        record.data.equipmentLevels[0] = at.skill;
-        record.data.equipmentLevels[1] = at.speed;
-        record.data.equipmentLevels[2] = at.critical;
+        std::ranges::copy(equipment, record.data.equipmentLevels);
     }
 
     // The quest's fight as its script loads it, in quest mode.
@@ -172,29 +362,57 @@ protected:
     cField field;
 };
 
-TEST_F(StoryCurve, TheQuestsBeforeEachOneBringThePlayerToTheCurvesLevel)
+TEST_F(StoryCurve, TheQuestsBeforeEachOneBringThePlayerToTheCurvesLevelAndAffordItsEquipment)
 {
-    ProgressRecord& record = GetProgressRecord();
+    const std::vector<Entry> walk = WalkTheStory();
     for (int quest = 1; quest <= kQuestsInUse; ++quest) {
-        const int level = record.status.levelIndex + 1;
+        const int level = walk[quest - 1].level;
         EXPECT_GE(level, kCurve[quest - 1].level) << "quest " << quest << " is entered below the curve";
         EXPECT_LE(level, kCurve[quest - 1].level + kLevelsAboveTheCurve)
             << "quest " << quest << " is entered above the curve";
-        const QuestFight fight = ReadQuestFight(quest);
-        ASSERT_FALSE(fight.map.empty()) << "quest " << quest << " loads no map of its own";
-        for (const SpawnListEntry& entry : fight.spawns)
-            if (entry.targetFlag != 0 && IsEnemyRow(entry.enemyRow))
-                record.AddExp(kEnemyTable[entry.enemyRow].exp);
     }
+    const std::string unaffordable = Unaffordable(walk);
+    EXPECT_TRUE(unaffordable.empty())
+        << "the gold of the quests before does not pay for the curve's equipment:\n"
+        << unaffordable;
+}
+
+// The curve counts on the gold of every script that gives it: a walk without it falls short.
+TEST_F(StoryCurve, WithoutTheGoldOfAnyScriptThatGivesItTheCurvesEquipmentIsNotAffordable)
+{
+    std::vector<std::string> givers = TalksThatGiveGold();
+    for (const QuestInfo& quest : std::span(g_questTable, kQuestsInUse))
+        if (Has(ReadScript(quest.script), "AddGold"))
+            givers.push_back(quest.script);
+    EXPECT_GE(givers.size(), 12u) << "the innkeeper's gift and the eleven bounties were not found";
+    for (const std::string& script : givers)
+        EXPECT_FALSE(Unaffordable(WalkTheStory(script)).empty())
+            << "without the gold of " << script << " the curve's equipment is still affordable";
+}
+
+// The walk spends nothing but the smith's training: every script that takes gold trains an
+// equipment level for it.
+TEST(StoryGold, OnlyTheSmithsTrainingTakesGold)
+{
+    int takers = 0;
+    for (const std::string& name : CompiledScriptNames()) {
+        const CompiledScript script = ReadScript(name);
+        if (!Has(script, "SubGold"))
+            continue;
+        ++takers;
+        EXPECT_TRUE(Has(script, "IncCounter")) << name << " takes gold for something else than training";
+    }
+    EXPECT_GE(takers, 1) << "the smith's script was not found";
 }
 
 TEST_F(StoryCurve, AtTheCurvesLevelEveryHitTakesAFairShare)
 {
+    const std::vector<Entry> walk = WalkTheStory();
     int targets = 0;
     for (int quest = 1; quest <= kQuestsInUse; ++quest) {
-        SCOPED_TRACE(
-            "quest " + std::to_string(quest) + " at level " + std::to_string(kCurve[quest - 1].level));
-        EnterAtTheCurve(quest);
+        SCOPED_TRACE("quest " + std::to_string(quest) + " at level " + std::to_string(kCurve[quest - 1].level)
+            + " with the equipment " + Levels(walk[quest - 1].equipment));
+        EnterAtTheCurve(quest, walk[quest - 1].equipment);
         const QuestFight fight = ReadQuestFight(quest);
         ASSERT_FALSE(fight.map.empty());
         LoadFight(fight);
