@@ -117,8 +117,9 @@ TEST_F(MainWindowTest, F2CyclesFullScreenAndTheThreeWindowSizes)
         EXPECT_EQ(fullScreen, expected.windowed == 0) << "press " << press;
         const Rect r = WindowRect();
         EXPECT_EQ((Rect { 0, 0, r.w, r.h }), (Rect { 0, 0, expected.w, expected.h })) << "press " << press;
-        if (!fullScreen)
+        if (!fullScreen) {
             EXPECT_EQ(r, Centred(expected.w, expected.h)) << "press " << press;
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_F(SlotProcessTest, ASaveKilledAtAnyInstantLeavesEverySlotWhole)
         // Every other round once the new file has been saved, so that the kills find both
         // files whatever a save takes on this machine; then somewhere in the next few
         // milliseconds of saving, at an instant of its own.
-        if (round % 2 == 1)
+        if (round % 2 == 1) {
             ASSERT_EQ(saver.ReadLine(), "saved");
+        }
         usleep(static_cast<useconds_t>(plat::CrtRand() % 4000));
         saver.Kill();
         std::vector<Bytes> slots = EverySlotFile();

@@ -49,8 +49,9 @@ TEST(XFileNumbers, FloatsMatchTheExactConversionBitForBit)
         float ours = 0.0f;
         const bool exactOk = ExactFloat(text, &exact);
         ASSERT_EQ(dx::xfile::ParseFloat(text, &ours), exactOk);
-        if (exactOk)
+        if (exactOk) {
             EXPECT_EQ(Bits(ours), Bits(exact));
+        }
     }
 }
 
@@ -87,8 +88,9 @@ TEST(XFileNumbers, WholeNumbersAreDigitsWithinThirtyTwoBits)
         SCOPED_TRACE(c.text);
         uint32_t v = 7;
         ASSERT_EQ(dx::xfile::ParseUint(c.text, &v), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value);
+        }
     }
 }
 

@@ -15,7 +15,7 @@
 #include "world/player.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,10 +205,11 @@ TEST_F(DemoTownTest, EveryQuestTitleFitsBesideTheMarksOfItsRow)
     const int inked = std::min(FirstInkedColumn("sys/questnew.png"), FirstInkedColumn("sys/questclear.png"));
     ASSERT_GE(inked, 0) << "the marks' pictures";
     constexpr int kRows = cQuestSelect::kRowsPerPage;
+    static_assert(sizeof board.entries[0].title == sizeof g_questTable[0].title);
     for (int first = 0; first < kQuestTableRows; first += kRows) {
         for (int i = 0; i < kRows; ++i)
-            std::snprintf(board.entries[board.page * kRows + i].title, sizeof board.entries[0].title, "%s",
-                g_questTable[first + i].title);
+            std::memcpy(board.entries[board.page * kRows + i].title, g_questTable[first + i].title,
+                sizeof board.entries[0].title);
         board.ShowTitles();
         for (int i = 0; i < kRows; ++i) {
             const cHMes& title = board.titleTexts[i];

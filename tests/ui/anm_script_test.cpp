@@ -198,8 +198,9 @@ TEST(AnmScript, EverySharedScriptEndsInALoopOrAStopInFrameOrder)
             EXPECT_NE(e.commands[i].op, kAnmLoop) << e.name;
             EXPECT_NE(e.commands[i].op, kAnmStop) << e.name;
         }
-        if (last == kAnmLoop)
+        if (last == kAnmLoop) {
             EXPECT_GT(e.commands[e.count - 1].frame, 0) << e.name;
+        }
     }
 }
 
@@ -301,8 +302,9 @@ TEST_F(AnmSpriteTest, FadeScriptStepsWholeBytesAndSetsTheEndExactly)
     sprite.SetScript(out);
     for (int i = 1; i <= 32; ++i) {
         sprite.UpdateAnimation();
-        if (i <= 30)
+        if (i <= 30) {
             EXPECT_EQ(sprite.alphaByte, 255 - 8 * i) << "update " << i;
+        }
         EXPECT_EQ(sprite.IsAnimating(), i <= 31) << "update " << i;
     }
     EXPECT_EQ(sprite.alphaByte, 0);

@@ -138,8 +138,9 @@ TEST_F(MessageWindowTest, SlidingInTakesFifteenFramesFromFiftyPixelsLeft)
             EXPECT_EQ(Layer(0).alphaByte, 0);
             EXPECT_EQ(Slot(Layer(1).spriteSlot).shown, 1);
         }
-        if (update == 2)
+        if (update == 2) {
             EXPECT_EQ(Layer(1).alphaByte, 17);
+        }
     }
     EXPECT_EQ(states.front(), cMessageWindow::kSlidingIn);
     EXPECT_EQ(states[15], cMessageWindow::kSlidingIn);

@@ -189,7 +189,7 @@ public:
         // The backend's own, for each of its variants of the program (with and without
         // the alpha test): the location (-2 = not yet looked up) and the last upload.
         std::array<int32_t, 2> location { -2, -2 };
-        std::array<std::vector<float>, 2> uploaded;
+        std::array<std::vector<float>, 2> uploaded {};
     };
 
     // Declares a uniform (idempotent) and returns its index.

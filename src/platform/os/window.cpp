@@ -29,7 +29,7 @@ struct Window {
     // Full screen made by covering the desktop, where nothing manages window frames.
     bool coversDesktop = false;
     // The frame the client area was last placed for.
-    Frame frame;
+    Frame frame {};
     // The outer rectangle last asked for; applied again when the frame changes.
     int x = 0;
     int y = 0;
