@@ -64,8 +64,9 @@ protected:
     }
 
     // No frame for this long (the program's start-up, one frame, its shutdown) is a hang, on
-    // the busiest machine: a frame of these runs takes well under a second even there.
-    static constexpr double kHangSeconds = 120.0;
+    // the busiest machine: the longest frame, a quest's load, takes about 1 s, and 19 s under
+    // the sanitizers, on a quiet one.
+    static constexpr double kHangSeconds = 300.0;
     // A hung child ends this long at most after the watchdog's signal; then it is killed.
     static constexpr int kAbortSeconds = 30;
 
