@@ -9,12 +9,17 @@ namespace {
 
 using namespace e2e;
 
-// A sample every 2 s over 10 minutes of the given curve (KB over seconds).
+constexpr double kBase = 80000.0;
+constexpr double kAllowance = 4096.0;
+constexpr double kWarmUp = 120.0;
+
+// A sample every 2 s over 10 minutes of the given curve (KB over seconds), with nothing new
+// cached: in town but for 10 s of every 30 (a quest).
 std::vector<MemorySample> Curve(const std::function<double(double)>& kb)
 {
     std::vector<MemorySample> samples;
     for (double t = 0.0; t <= 600.0; t += 2.0)
-        samples.push_back({ t, kb(t) });
+        samples.push_back({ t, kb(t), 0, std::fmod(t, 30.0) >= 10.0 });
     return samples;
 }
 
@@ -26,8 +31,6 @@ double Noise(double t)
 
 TEST(MemoryTrendTest, OnlyMemoryThatKeepsGrowingAfterTheWarmUpIsGrowing)
 {
-    constexpr double kBase = 80000.0;
-    constexpr double kAllowance = 4096.0;
     const struct {
         const char* what;
         std::function<double(double)> kb;
@@ -39,28 +42,122 @@ TEST(MemoryTrendTest, OnlyMemoryThatKeepsGrowingAfterTheWarmUpIsGrowing)
             [](double t) { return kBase + std::max(0.0, t - 200.0) * 1024.0 / 60.0; }, true },
         { "a slow leak within the allowance", [](double t) { return kBase + t * 200.0 / 60.0 + Noise(t); },
             false },
-        { "caches filling up to a level, still rising a little",
+        { "an uncounted cache filling up to a level, still rising a little",
             [](double t) { return kBase + 30000.0 * (1.0 - std::exp(-t / 100.0)) + Noise(t); }, false },
-        { "one step up as something loads once", [](double t) { return kBase + (t > 400.0 ? 20000.0 : 0.0); },
-            false },
+        { "one step up as something uncounted loads once",
+            [](double t) { return kBase + (t > 400.0 ? 20000.0 : 0.0); }, false },
         { "growth only during the warm-up", [](double t) { return kBase + std::min(t, 100.0) * 200.0; },
             false },
         { "shrinking", [](double t) { return kBase - t * 20.0 + Noise(t); }, false },
     };
     for (const auto& c : cases) {
-        const MemoryTrend trend = JudgeMemory(Curve(c.kb), 120.0, kAllowance);
+        const MemoryTrend trend = JudgeMemory(Curve(c.kb), kWarmUp, kAllowance);
         EXPECT_EQ(trend.growing, c.growing) << c.what << ": " << trend.Text();
-        EXPECT_EQ(trend.samples, 241) << c.what;
+        EXPECT_EQ(trend.samples, 160) << c.what;
+        EXPECT_EQ(trend.sittings, 16) << c.what;
     }
 }
 
-TEST(MemoryTrendTest, TooFewSamplesAfterTheWarmUpAreNotJudged)
+// Ten minutes of play, a quest every half minute: 10 s in the quest (30 MB more, not in
+// town), then 20 s in town. A quest that meets new content puts 650 KB into the caches as it
+// starts, 1.3 MB a minute when every quest does. In town a reading now and then is caught 4 MB
+// low (a texture freed and soon loaded again), and after every third quest the first reading
+// is 8 MB high (the quest's memory not yet handed back). `leak` is the KB kept so far.
+struct Play {
+    std::function<bool(int quest)> newContent;
+    std::function<double(double t, bool inQuest)> leak;
+    double questLevelKbPerMinute = 0.0; // how the level in quests alone climbs
+    double townStepKb = 0.0; // once, at 400 s, with nothing new cached
+};
+
+std::vector<MemorySample> Played(const Play& play)
 {
-    const auto leak = Curve([](double t) { return 80000.0 + t * 1000.0; });
-    EXPECT_TRUE(JudgeMemory(leak, 586.0, 4096.0).growing) << "8 samples";
-    const MemoryTrend few = JudgeMemory(leak, 590.0, 4096.0);
-    EXPECT_EQ(few.samples, 6);
-    EXPECT_FALSE(few.growing);
+    std::vector<MemorySample> samples;
+    long cached = 0;
+    int quests = 0;
+    for (int i = 0; i <= 300; ++i) {
+        const double t = 2.0 * i;
+        const int quest = static_cast<int>(t / 30.0);
+        const double intoCycle = t - 30.0 * quest;
+        for (; quests <= quest; ++quests)
+            cached += play.newContent(quests);
+        const bool inQuest = intoCycle < 10.0;
+        double kb = kBase + 650.0 * static_cast<double>(cached) + play.leak(t, inQuest) + Noise(t);
+        if (inQuest)
+            kb += 30000.0 + play.questLevelKbPerMinute * t / 60.0;
+        else if (intoCycle == 10.0 && quest % 3 == 0)
+            kb += 8000.0;
+        else if (i % 7 == 3)
+            kb -= 4000.0;
+        if (t > 400.0)
+            kb += play.townStepKb;
+        samples.push_back({ t, kb, cached, !inQuest });
+    }
+    return samples;
+}
+
+TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
+{
+    const auto every = [](int) { return true; };
+    const auto everyOther = [](int quest) { return quest % 2 == 0; };
+    const auto firstFour = [](int quest) { return quest < 4; };
+    const auto none = [](double, bool) { return 0.0; };
+    const auto perMinute = [](double kb) { return [kb](double t, bool) { return kb * t / 60.0; }; };
+    const struct {
+        const char* what;
+        Play play;
+        bool growing;
+    } cases[] = {
+        { "caches filling with new content all session long", { every, none }, false },
+        { "caches filling in the first half, then content already seen",
+            { [](int quest) { return quest < 10; }, none }, false },
+        { "caches filling at two quests of three, and a slow leak of 1 MB a minute",
+            { [](int quest) { return quest % 3 != 0; }, perMinute(1024.0) }, true },
+        { "caches filling at every other quest, and a leak of 800 KB a minute", { everyOther, perMinute(800.0) },
+            true },
+        { "a leak of 2 MB a minute only while in a quest",
+            { firstFour,
+                [](double t, bool) {
+                    const double quests = std::floor(t / 30.0);
+                    return 2048.0 / 60.0 * (10.0 * quests + std::min(t - 30.0 * quests, 10.0));
+                } },
+            true },
+        { "a leak of 1.7 MB a minute that shows only from one stay in town to the next",
+            { everyOther, [](double t, bool) { return std::floor(t / 30.0) * 30.0 * 1700.0 / 60.0; } }, true },
+        { "a leak of 1.7 MB a minute that freed blocks hide for its first three minutes",
+            { everyOther, [](double t, bool) { return std::max(0.0, t - 180.0) * 1700.0 / 60.0; } }, true },
+        { "a leak within the allowance, 300 KB a minute", { everyOther, perMinute(300.0) }, false },
+        { "the level in quests climbing, the town's steady", { firstFour, none, 2048.0 }, false },
+        { "one step up in town with nothing new cached", { firstFour, none, 0.0, 5000.0 }, false },
+    };
+    for (const auto& c : cases) {
+        const MemoryTrend trend = JudgeMemory(Played(c.play), kWarmUp, kAllowance);
+        EXPECT_EQ(trend.growing, c.growing) << c.what << ": " << trend.Text();
+        EXPECT_EQ(trend.samples, 160) << c.what;
+    }
+}
+
+TEST(MemoryTrendTest, TooFewSamplesInTownAfterTheWarmUpAreNotJudged)
+{
+    // Three stays in town with quests between them, leaking 1 MB a second.
+    std::vector<MemorySample> leak;
+    for (double t = 130.0; t <= 148.0; t += 2.0)
+        leak.push_back({ t, kBase + t * 1024.0, 0, t != 136.0 && t != 144.0 });
+    const MemoryTrend eight = JudgeMemory(leak, kWarmUp, kAllowance);
+    EXPECT_EQ(eight.samples, 8);
+    EXPECT_EQ(eight.sittings, 3);
+    EXPECT_TRUE(eight.growing) << eight.Text();
+    leak.pop_back();
+    const MemoryTrend seven = JudgeMemory(leak, kWarmUp, kAllowance);
+    EXPECT_EQ(seven.samples, 7);
+    EXPECT_FALSE(seven.growing) << seven.Text();
+
+    auto inQuests = Curve([](double t) { return kBase + t * 1024.0; });
+    for (MemorySample& sample : inQuests)
+        sample.inTown = false;
+    const MemoryTrend none = JudgeMemory(inQuests, kWarmUp, kAllowance);
+    EXPECT_EQ(none.samples, 0);
+    EXPECT_FALSE(none.growing);
 }
 
 } // namespace

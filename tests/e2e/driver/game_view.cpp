@@ -1,6 +1,7 @@
 #include "game_view.h"
 
 #include "core/task.h"
+#include "graphics/texture_manager.h"
 #include "scenes/field_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/quest_select.h"
@@ -9,6 +10,7 @@
 #include "scenes/slot_file.h"
 #include "scenes/title_scene.h"
 #include "scripting/scenario_player.h"
+#include "sound/sound_tables.h"
 #include "ui/select_menu.h"
 #include "ui/system_message.h"
 #include "world/field_collision.h"
@@ -282,6 +284,26 @@ bool PlayerFaces(const cChara& chara, float tolerance)
         return false;
     const float wanted = HeadingFromPlayer(chara.position);
     return std::fabs(WrapAngle(field->player->rotation.y - wanted)) <= tolerance;
+}
+
+CacheCounts CachedContent()
+{
+    CacheCounts counts;
+    if (const cFieldScene* field = Field())
+        counts.models = static_cast<long>(field->field.modelCache.size());
+    cTextureManager& textures = GetTextureManager();
+    for (const TextureHandle& handle : textures.handles)
+        counts.textures += handle.name[0] != '\0';
+    counts.oggSources = static_cast<long>(textures.OggCache().Size());
+    const auto idle = [&](const char* name) {
+        const Dix::sp<Dix::OggVorbisMemory> source = textures.FindOggMemory(name);
+        return source ? static_cast<long>(source->IdleClones()) : 0L;
+    };
+    for (const auto& name : g_seFileTable)
+        counts.idleClones += idle(name);
+    for (const auto& name : g_bgmFileTable)
+        counts.idleClones += idle(name);
+    return counts;
 }
 
 std::string Whereabouts()

@@ -72,6 +72,16 @@ bool SwingsNow(const cChara& chara);
 // The player's heading differs from the heading toward the character by at most `tolerance`.
 bool PlayerFaces(const cChara& chara, float tolerance);
 
+// What the game's caches hold now: the field's models, the named textures, the Ogg sources
+// and their idle clones.
+struct CacheCounts {
+    long models = 0;
+    long textures = 0;
+    long oggSources = 0;
+    long idleClones = 0;
+};
+CacheCounts CachedContent();
+
 // One line of where the game stands, for failure messages.
 std::string Describe();
 // The scene, the quest flow's state, town or quest, the main script and the talk: what

@@ -1,29 +1,63 @@
 #include "memory_trend.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace e2e {
 namespace {
 
-using Samples = std::vector<MemorySample>;
-
-// The slope in KB a second of the least-squares line through samples [from, to).
-double Slope(const Samples& s, std::size_t from, std::size_t to)
+// 0 for none.
+double Median(std::vector<double> values)
 {
-    const double n = static_cast<double>(to - from);
-    double meanT = 0.0;
-    double meanKb = 0.0;
-    for (std::size_t i = from; i < to; ++i) {
-        meanT += s[i].seconds / n;
-        meanKb += s[i].residentKb / n;
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+struct Sitting {
+    std::vector<double> seconds;
+    std::vector<double> residentKb;
+    long cached = 0;
+};
+
+// The samples in town after the warm-up, a sitting for each run of them with the caches
+// unchanged; a sample out of town ends a run.
+std::vector<Sitting> Sittings(const std::vector<MemorySample>& curve, double warmUpSeconds)
+{
+    std::vector<Sitting> sittings;
+    bool inRun = false;
+    for (const MemorySample& sample : curve) {
+        if (!sample.inTown || sample.seconds < warmUpSeconds) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun || sittings.back().cached != sample.cached)
+            sittings.push_back({ {}, {}, sample.cached });
+        sittings.back().seconds.push_back(sample.seconds);
+        sittings.back().residentKb.push_back(sample.residentKb);
+        inRun = true;
     }
-    double covariance = 0.0;
-    double variance = 0.0;
-    for (std::size_t i = from; i < to; ++i) {
-        covariance += (s[i].seconds - meanT) * (s[i].residentKb - meanKb);
-        variance += (s[i].seconds - meanT) * (s[i].seconds - meanT);
-    }
-    return variance > 0.0 ? covariance / variance : 0.0;
+    return sittings;
+}
+
+struct Level {
+    double seconds;
+    double kb;
+    long cached;
+};
+
+// The slopes in KB a second between every two levels from `from` on with the caches
+// unchanged between them.
+std::vector<double> SteadySlopes(const std::vector<Level>& levels, std::size_t from)
+{
+    std::vector<double> slopes;
+    for (std::size_t i = from; i < levels.size(); ++i)
+        for (std::size_t j = i + 1; j < levels.size(); ++j)
+            if (levels[j].cached == levels[i].cached)
+                slopes.push_back((levels[j].kb - levels[i].kb) / (levels[j].seconds - levels[i].seconds));
+    return slopes;
 }
 
 } // namespace
@@ -32,40 +66,35 @@ std::string MemoryTrend::Text() const
 {
     char text[256];
     std::snprintf(text, sizeof text,
-        "%d samples after the warm-up, %+.1f KB a minute (%+.1f in the later half), quarter means %.0f %.0f "
-        "%.0f %.0f KB: %s",
-        samples, slopeKbPerMinute, laterSlopeKbPerMinute, quarterMeansKb[0], quarterMeansKb[1],
-        quarterMeansKb[2], quarterMeansKb[3], growing ? "GROWING" : "steady");
+        "%d samples in town after the warm-up in %d sittings, %d pairs with nothing new cached between them, "
+        "median slope %+.0f KB a minute (%+.0f in the later half): %s",
+        samples, sittings, pairs, slopeKbPerMinute, laterSlopeKbPerMinute, growing ? "GROWING" : "steady");
     return text;
 }
 
 MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSeconds, double allowanceKb)
 {
-    Samples kept;
-    for (const MemorySample& sample : curve)
-        if (sample.seconds >= warmUpSeconds)
-            kept.push_back(sample);
+    const std::vector<Sitting> sittings = Sittings(curve, warmUpSeconds);
     MemoryTrend trend;
-    trend.samples = static_cast<int>(kept.size());
-    if (kept.size() < 8)
+    for (const Sitting& sitting : sittings)
+        trend.samples += static_cast<int>(sitting.seconds.size());
+    trend.sittings = static_cast<int>(sittings.size());
+    if (trend.samples < 8)
         return trend;
 
-    trend.slopeKbPerMinute = Slope(kept, 0, kept.size()) * 60.0;
-    const double laterSlope = Slope(kept, kept.size() / 2, kept.size());
-    trend.laterSlopeKbPerMinute = laterSlope * 60.0;
-    bool rising = true;
-    for (int q = 0; q < 4; ++q) {
-        const std::size_t from = kept.size() * q / 4;
-        const std::size_t to = kept.size() * (q + 1) / 4;
-        double sum = 0.0;
-        for (std::size_t i = from; i < to; ++i)
-            sum += kept[i].residentKb;
-        trend.quarterMeansKb[q] = sum / static_cast<double>(to - from);
-        if (q > 0 && trend.quarterMeansKb[q] <= trend.quarterMeansKb[q - 1])
-            rising = false;
-    }
-    const double span = kept.back().seconds - kept.front().seconds;
-    trend.growing = rising && laterSlope * span > allowanceKb;
+    std::vector<Level> levels;
+    for (const Sitting& sitting : sittings)
+        levels.push_back({ Median(sitting.seconds), Median(sitting.residentKb), sitting.cached });
+    const std::vector<double> slopes = SteadySlopes(levels, 0);
+    trend.pairs = static_cast<int>(slopes.size());
+    trend.slopeKbPerMinute = Median(slopes) * 60.0;
+    const double span = levels.back().seconds - levels.front().seconds;
+    std::size_t later = 0;
+    while (levels[later].seconds < levels.front().seconds + span / 2.0)
+        ++later;
+    trend.laterSlopeKbPerMinute = Median(SteadySlopes(levels, later)) * 60.0;
+    const double slower = std::min(trend.slopeKbPerMinute, trend.laterSlopeKbPerMinute);
+    trend.growing = slower / 60.0 * span > allowanceKb;
     return trend;
 }
 

@@ -11,6 +11,7 @@
 #include "world/player.h"
 #include "world/progress_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -78,10 +79,12 @@ void RandomPlayer::NextFrame(Keys& out)
 {
     if (frame_ == 0)
         plat::CrtSrand(seed_);
-    channel_.frames.store(++frame_, std::memory_order_relaxed);
+    // Released: a watcher that reads this frame's count reads what the frame before shared.
+    channel_.frames.store(++frame_, std::memory_order_release);
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     Count();
+    ShareCaches();
     if (std::string where = Whereabouts(); where != whereabouts_) {
         whereabouts_ = std::move(where);
         framesInPlace_ = 0;
@@ -271,6 +274,20 @@ void RandomPlayer::Count()
     const bool loaded = screen && screen->loaded == 1;
     counts_.loads += loaded && !lastLoaded_;
     lastLoaded_ = loaded;
+}
+
+void RandomPlayer::ShareCaches()
+{
+    const CacheCounts now = CachedContent();
+    CacheCounts& high = cacheHighs_;
+    high.models = std::max(high.models, now.models);
+    high.textures = std::max(high.textures, now.textures);
+    high.oggSources = std::max(high.oggSources, now.oggSources);
+    high.idleClones = std::max(high.idleClones, now.idleClones);
+    channel_.cached.store(high.models + high.textures + high.oggSources + high.idleClones);
+    const cFieldScene* field = Field();
+    channel_.inTown.store(field && field->inQuest == 0 && field->state == kSceneIdle && !field->inputLocked
+        && field->player && !Script(1) && !Title());
 }
 
 } // namespace e2e

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game_view.h"
 #include "key_policies.h"
 #include "platform/input/key_source.h"
 #include "play_channel.h"
@@ -17,7 +18,8 @@ class cSelectMenu;
 // Its randomness comes from the game's generator, seeded in the first frame, so a seed plays
 // the same way as far as the game itself does. The channel is shared with a watcher in
 // another process: each frame is counted into it, and once the watcher sets its stop flag
-// the player holds Escape, which ends the program.
+// the player holds Escape, which ends the program. It also tells the watcher whether the play
+// is in town and how much the game's caches have held at most, for the memory judgement.
 namespace e2e {
 
 // What a session went through.
@@ -63,6 +65,7 @@ private:
     Keys InField();
     void ChooseIntent(bool inQuest);
     void Count();
+    void ShareCaches();
     // 0 to n - 1.
     int Roll(int n);
     bool Chance(int percent) { return Roll(100) < percent; }
@@ -85,6 +88,7 @@ private:
     Walker walker_;
     Fighter fighter_;
 
+    CacheCounts cacheHighs_; // the most each cache has held
     std::string whereabouts_;
     long framesInPlace_ = 0;
 

@@ -2,8 +2,9 @@
 // plays in sessions, each a child process from the title to Escape, all in one game folder so
 // that later sessions load what earlier ones saved. It fails on a crash (a session that ends
 // other than with exit code 0 after its Escape), on a hang (no frame for a while) and on
-// resident memory that keeps growing within a session after its warm-up. At the end it
-// writes the seed, the frames and the memory curve (memory.csv) and a summary.
+// resident memory that keeps growing within a session after its warm-up, read in town while
+// the game's caches take in nothing new (memory_trend.h). At the end it writes the seed, the
+// frames and the memory curve (memory.csv) and a summary.
 #include "child_process.h"
 #include "command_line.h"
 #include "game_run.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -109,6 +111,7 @@ struct Session {
 };
 
 constexpr char kPlayedPrefix[] = "soak session played: ";
+constexpr int kAllocatorThreshold = 128 * 1024; // glibc's own default for both
 
 // One session: the child plays until the time is up, then is stopped with Escape; the curve
 // is sampled meanwhile into the CSV.
@@ -126,6 +129,11 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     const std::filesystem::path folder = options.out / "game";
     const std::uint32_t seed = session.seed;
     ChildProcess child(folder, [channel, seed] {
+        // The allocator's thresholds held at their starting values: glibc otherwise raises them
+        // as large blocks are freed, and the top of the heap, kept or handed back by chance,
+        // moves the resident memory by megabytes with nothing kept or freed.
+        mallopt(M_TRIM_THRESHOLD, kAllocatorThreshold);
+        mallopt(M_MMAP_THRESHOLD, kAllocatorThreshold);
         RandomPlayer player(seed, *channel);
         const int result = RunGame(player, Backend::Recording);
         std::fprintf(stderr, "%s%s\n", kPlayedPrefix, player.Counts().Text().c_str());
@@ -133,23 +141,35 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     });
 
     const double start = MonotonicSeconds();
+    // A reading waits until the frame after the one it was taken in has ended: the caches then
+    // tell whether they took in anything across it.
+    MemorySample pending {};
+    long pendingFrame = -1;
     double nextSample = 0.0;
     double lastProgress = 0.0;
     long lastFrames = -1;
     bool stopped = false;
     while (child.Running()) {
         const double t = MonotonicSeconds() - start;
-        const long frames = channel->frames.load(std::memory_order_relaxed);
+        const long frames = channel->frames.load(std::memory_order_acquire);
         if (frames != lastFrames) {
             lastFrames = frames;
             lastProgress = t;
         }
-        if (t >= nextSample) {
-            const double kb = ResidentKb(child.Pid());
-            if (kb >= 0.0) {
-                session.curve.push_back({ t, kb });
-                csv << number << ',' << t << ',' << frames << ',' << kb << '\n';
-            }
+        if (pendingFrame >= 0 && frames >= pendingFrame + 2) {
+            pending.inTown = pending.inTown && channel->inTown.load() && channel->cached.load() == pending.cached;
+            session.curve.push_back(pending);
+            csv << number << ',' << pending.seconds << ',' << pendingFrame << ',' << pending.residentKb << ','
+                << pending.cached << ',' << pending.inTown << '\n';
+            pendingFrame = -1;
+        }
+        if (pendingFrame < 0 && t >= nextSample) {
+            pending.cached = channel->cached.load();
+            pending.inTown = channel->inTown.load();
+            pending.seconds = t;
+            pending.residentKb = ResidentKb(child.Pid());
+            if (pending.residentKb >= 0.0)
+                pendingFrame = channel->frames.load();
             nextSample += options.sampleSeconds;
         }
         if (t - lastProgress > options.hangSeconds) {
@@ -232,7 +252,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::ofstream csv(options.out / "memory.csv");
-    csv << "session,seconds,frames,resident_kb\n";
+    csv << "session,seconds,frames,resident_kb,cached,in_town\n";
     std::vector<Session> sessions;
     double left = options.minutes * 60.0;
     for (int number = 1; left > 0.0; ++number) {
