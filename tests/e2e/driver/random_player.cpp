@@ -79,6 +79,7 @@ void RandomPlayer::NextFrame(Keys& out)
 {
     if (frame_ == 0)
         plat::CrtSrand(seed_);
+    channel_.Tell("soak, frame " + std::to_string(frame_ + 1) + ": " + Describe());
     // Released: a watcher that reads this frame's count reads what the frame before shared.
     channel_.frames.store(++frame_, std::memory_order_release);
     if (frame_ % kReportFrames == 0)

@@ -174,7 +174,7 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
         }
         if (t - lastProgress > options.hangSeconds) {
             session.failure = "hang: no frame for " + std::to_string(static_cast<int>(options.hangSeconds))
-                + " s after frame " + std::to_string(frames);
+                + " s after frame " + std::to_string(frames) + "; it was at: " + channel->Doing();
             child.Signal(SIGABRT);
             break;
         }
