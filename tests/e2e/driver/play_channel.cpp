@@ -13,8 +13,10 @@ namespace e2e {
 namespace {
 
 constexpr useconds_t kPollMicroseconds = 20000;
-// A line read while the child writes it is read again, this many times at most.
-constexpr int kReadAttempts = 100;
+// A line read while the child writes it is read again after a pause, this many times at most:
+// a writer held up by a busy machine gets a tenth of a second and more to finish its line.
+constexpr int kReadAttempts = 1000;
+constexpr useconds_t kReadPauseMicroseconds = 100;
 
 } // namespace
 
@@ -46,8 +48,8 @@ void PlayChannel::Tell(const std::string& doing)
     const std::size_t length = std::min(doing.size(), kDoingBytes - 1);
     doingVersion_.fetch_add(1, std::memory_order_acq_rel);
     for (std::size_t i = 0; i < length; ++i)
-        doing_[i].store(doing[i], std::memory_order_relaxed);
-    doing_[length].store('\0', std::memory_order_relaxed);
+        doing_[i].store(doing[i], std::memory_order_release);
+    doing_[length].store('\0', std::memory_order_release);
     doingVersion_.fetch_add(1, std::memory_order_release);
 }
 
@@ -58,14 +60,16 @@ std::string PlayChannel::Doing() const
         const unsigned before = doingVersion_.load(std::memory_order_acquire);
         text.clear();
         for (std::size_t i = 0; i < kDoingBytes; ++i) {
-            const char c = doing_[i].load(std::memory_order_relaxed);
+            // Paired with the writer's release: a byte of a newer line makes that line's odd
+            // count visible to the count read after the bytes, so a torn read is seen.
+            const char c = doing_[i].load(std::memory_order_acquire);
             if (c == '\0')
                 break;
             text += c;
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && doingVersion_.load(std::memory_order_relaxed) == before)
             break;
+        usleep(kReadPauseMicroseconds);
     }
     return text;
 }

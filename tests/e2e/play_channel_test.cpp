@@ -1,0 +1,57 @@
+// The line a player tells its watcher (driver/play_channel.h).
+#include "driver/play_channel.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using e2e::PlayChannel;
+
+TEST(PlayChannelTest, ALineIsReadAsToldAndALongOneIsCutToTheChannel)
+{
+    PlayChannel channel;
+    EXPECT_EQ(channel.Doing(), "");
+    channel.Tell("step 3 (walk to the gate), frame 12 of the step");
+    EXPECT_EQ(channel.Doing(), "step 3 (walk to the gate), frame 12 of the step");
+    channel.Tell("short");
+    EXPECT_EQ(channel.Doing(), "short");
+    const std::string lengthy(5000, 'x');
+    channel.Tell(lengthy);
+    EXPECT_EQ(channel.Doing(), std::string(1023, 'x'));
+}
+
+// A line read while another is written is one line whole, never the start of one and the
+// rest of the other. The writer tells its lines a fifth of a millisecond apart (a player tells
+// one a frame), and the lines are read for as long as it writes.
+TEST(PlayChannelTest, ALineReadWhileTheNextIsWrittenIsNeverTorn)
+{
+    PlayChannel channel;
+    const std::string lines[] = { std::string(900, 'a'), std::string(300, 'b') };
+    channel.Tell(lines[0]);
+    constexpr int kTells = 500;
+    std::atomic<bool> writing { true };
+    std::thread writer([&] {
+        for (int i = 1; i <= kTells; ++i) {
+            channel.Tell(lines[i % 2]);
+            usleep(200);
+        }
+        writing.store(false);
+    });
+    int torn = 0;
+    std::string example;
+    while (writing.load()) {
+        const std::string read = channel.Doing();
+        if (read != lines[0] && read != lines[1]) {
+            ++torn;
+            example = read.substr(0, 8) + "... (" + std::to_string(read.size()) + " bytes)";
+        }
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "for example " << example;
+}
+
+} // namespace
