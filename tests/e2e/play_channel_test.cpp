@@ -15,12 +15,12 @@ TEST(PlayChannelTest, ALineIsReadAsToldAndALongOneIsCutToTheChannel)
 {
     PlayChannel channel;
     EXPECT_EQ(channel.Doing(), "");
-    channel.Tell("step 3 (walk to the gate), frame 12 of the step");
+    channel.CountFrame(1, "step 3 (walk to the gate), frame 12 of the step");
     EXPECT_EQ(channel.Doing(), "step 3 (walk to the gate), frame 12 of the step");
-    channel.Tell("short");
+    channel.CountFrame(2, "short");
     EXPECT_EQ(channel.Doing(), "short");
     const std::string lengthy(5000, 'x');
-    channel.Tell(lengthy);
+    channel.CountFrame(3, lengthy);
     EXPECT_EQ(channel.Doing(), std::string(1023, 'x'));
 }
 
@@ -31,12 +31,12 @@ TEST(PlayChannelTest, ALineReadWhileTheNextIsWrittenIsNeverTorn)
 {
     PlayChannel channel;
     const std::string lines[] = { std::string(900, 'a'), std::string(300, 'b') };
-    channel.Tell(lines[0]);
+    channel.CountFrame(0, lines[0]);
     constexpr int kTells = 500;
     std::atomic<bool> writing { true };
     std::thread writer([&] {
         for (int i = 1; i <= kTells; ++i) {
-            channel.Tell(lines[i % 2]);
+            channel.CountFrame(i, lines[i % 2]);
             usleep(200);
         }
         writing.store(false);

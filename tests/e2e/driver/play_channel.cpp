@@ -43,6 +43,12 @@ SharedPlayChannel::~SharedPlayChannel()
     }
 }
 
+void PlayChannel::CountFrame(long frame, const std::string& doing)
+{
+    Tell(doing);
+    frames.store(frame, std::memory_order_release);
+}
+
 void PlayChannel::Tell(const std::string& doing)
 {
     const std::size_t length = std::min(doing.size(), kDoingBytes - 1);
@@ -74,23 +80,39 @@ std::string PlayChannel::Doing() const
     return text;
 }
 
+HangWatch::HangWatch(const PlayChannel& channel, double hangSeconds, double startSeconds)
+    : channel_(channel)
+    , hangSeconds_(hangSeconds)
+    , startSeconds_(startSeconds)
+    , lastProgress_(MonotonicSeconds())
+{
+}
+
+std::optional<std::string> HangWatch::Check()
+{
+    const long frames = channel_.frames.load(std::memory_order_relaxed);
+    if (frames != lastFrames_) {
+        lastFrames_ = frames;
+        lastProgress_ = MonotonicSeconds();
+        return std::nullopt;
+    }
+    const double limit = frames == 0 ? startSeconds_ : hangSeconds_;
+    if (MonotonicSeconds() - lastProgress_ <= limit)
+        return std::nullopt;
+    const std::string doing = channel_.Doing();
+    return "no frame for " + std::to_string(static_cast<long>(limit)) + " s "
+        + (frames == 0 ? "before the first frame" : "after frame " + std::to_string(frames))
+        + "; it was at: " + (doing.empty() ? "(nothing told)" : doing);
+}
+
 std::optional<std::string> AwaitChild(
     ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds)
 {
-    long lastFrames = 0;
-    double lastProgress = MonotonicSeconds();
+    HangWatch watch(channel, hangSeconds, startSeconds);
     while (child.Running()) {
-        const long frames = channel.frames.load(std::memory_order_relaxed);
-        const double limit = frames == 0 ? startSeconds : hangSeconds;
-        if (frames != lastFrames) {
-            lastFrames = frames;
-            lastProgress = MonotonicSeconds();
-        } else if (MonotonicSeconds() - lastProgress > limit) {
+        if (std::optional<std::string> hang = watch.Check()) {
             child.Signal(SIGABRT);
-            const std::string doing = channel.Doing();
-            return "no frame for " + std::to_string(static_cast<long>(limit)) + " s "
-                + (frames == 0 ? "before the first frame" : "after frame " + std::to_string(frames))
-                + "; it was at: " + (doing.empty() ? "(nothing told)" : doing);
+            return hang;
         }
         usleep(kPollMicroseconds);
     }

@@ -22,12 +22,16 @@ public:
     std::atomic<long> cached { 0 };
     std::atomic<bool> inTown { false };
 
-    // The player's line, cut to the bytes the channel holds. Only the child writes it.
-    void Tell(const std::string& doing);
+    // The frame's count, released after the line of what the player is doing in it (cut to
+    // the bytes the channel holds), so a watcher that reads the count reads what the frames
+    // before it shared. Only the child counts.
+    void CountFrame(long frame, const std::string& doing);
     // The line last told; a line the child was writing when it stopped reads as far as it got.
     std::string Doing() const;
 
 private:
+    void Tell(const std::string& doing);
+
     static constexpr std::size_t kDoingBytes = 1024;
     std::atomic<unsigned> doingVersion_ { 0 }; // odd while a line is written
     std::array<std::atomic<char>, kDoingBytes> doing_ {};
@@ -51,13 +55,30 @@ private:
 // Seconds of the monotonic clock, for the watchers' own timing (never the game's).
 double MonotonicSeconds();
 
-// Waits until the child has ended, as long as its frames keep coming. A child whose frame count
-// stands still for `hangSeconds` (before its first frame, for `startSeconds`) is ended with
-// SIGABRT, and what it hung at is returned: "no frame for S s after frame F; it was at: <the
-// line it told last>". Nothing is returned for a child that ended by itself.
+// Tells a child whose frame count stands still for `hangSeconds` (before its first frame, for
+// `startSeconds`), from the watcher's polls of the channel.
+class HangWatch {
+public:
+    HangWatch(const PlayChannel& channel, double hangSeconds, double startSeconds);
+    // Once the count has stood still too long, what the child hung at: "no frame for S s after
+    // frame F; it was at: <the line it told last>"; nothing before.
+    std::optional<std::string> Check();
+
+private:
+    const PlayChannel& channel_;
+    double hangSeconds_;
+    double startSeconds_;
+    long lastFrames_ = 0;
+    double lastProgress_;
+};
+
+// Waits until the child has ended, as long as its frames keep coming. A hung child (HangWatch)
+// is ended with SIGABRT, and what it hung at is returned; nothing for a child that ended by
+// itself.
 std::optional<std::string> AwaitChild(
     ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds);
-inline std::optional<std::string> AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds)
+inline std::optional<std::string> AwaitChild(
+    ChildProcess& child, const PlayChannel& channel, double hangSeconds)
 {
     return AwaitChild(child, channel, hangSeconds, hangSeconds);
 }

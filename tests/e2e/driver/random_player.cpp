@@ -79,9 +79,8 @@ void RandomPlayer::NextFrame(Keys& out)
 {
     if (frame_ == 0)
         plat::CrtSrand(seed_);
-    channel_.Tell("soak, frame " + std::to_string(frame_ + 1) + ": " + Describe());
-    // Released: a watcher that reads this frame's count reads what the frame before shared.
-    channel_.frames.store(++frame_, std::memory_order_release);
+    ++frame_;
+    channel_.CountFrame(frame_, "soak, frame " + std::to_string(frame_) + ": " + Describe());
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     Count();

@@ -1,8 +1,8 @@
 #include "replay_run.h"
 
 #include "game_view.h"
-#include "play_channel.h"
 #include "platform/os/crt_random.h"
+#include "play_channel.h"
 #include "world/chara.h"
 
 #include <cstdio>
@@ -130,12 +130,12 @@ void ReplayRun::Tell() const
 {
     if (!channel_)
         return;
-    const std::string where = step_ < steps_.size()
-        ? "step " + std::to_string(step_ + 1) + " (" + steps_[step_].what + "), frame "
-            + std::to_string(frameInStep_ + 1) + " of the step"
-        : "after the last step";
-    channel_->Tell("whole-game run, frame " + std::to_string(frames_) + ": " + where + "; " + Describe());
-    channel_->frames.store(frames_, std::memory_order_relaxed);
+    std::string where = "after the last step";
+    if (step_ < steps_.size())
+        where = "step " + std::to_string(step_ + 1) + " (" + steps_[step_].what + "), frame "
+            + std::to_string(frameInStep_ + 1) + " of the step";
+    channel_->CountFrame(
+        frames_, "whole-game run, frame " + std::to_string(frames_) + ": " + where + "; " + Describe());
 }
 
 bool ReplayRun::Finished() const

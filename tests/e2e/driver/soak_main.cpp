@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -146,18 +147,14 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     MemorySample pending {};
     long pendingFrame = -1;
     double nextSample = 0.0;
-    double lastProgress = 0.0;
-    long lastFrames = -1;
+    HangWatch watch(*channel, options.hangSeconds, options.hangSeconds);
     bool stopped = false;
     while (child.Running()) {
         const double t = MonotonicSeconds() - start;
         const long frames = channel->frames.load(std::memory_order_acquire);
-        if (frames != lastFrames) {
-            lastFrames = frames;
-            lastProgress = t;
-        }
         if (pendingFrame >= 0 && frames >= pendingFrame + 2) {
-            pending.inTown = pending.inTown && channel->inTown.load() && channel->cached.load() == pending.cached;
+            pending.inTown
+                = pending.inTown && channel->inTown.load() && channel->cached.load() == pending.cached;
             session.curve.push_back(pending);
             csv << number << ',' << pending.seconds << ',' << pendingFrame << ',' << pending.residentKb << ','
                 << pending.cached << ',' << pending.inTown << '\n';
@@ -172,9 +169,8 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
                 pendingFrame = channel->frames.load();
             nextSample += options.sampleSeconds;
         }
-        if (t - lastProgress > options.hangSeconds) {
-            session.failure = "hang: no frame for " + std::to_string(static_cast<int>(options.hangSeconds))
-                + " s after frame " + std::to_string(frames) + "; it was at: " + channel->Doing();
+        if (const std::optional<std::string> hang = watch.Check()) {
+            session.failure = "hang: " + *hang;
             child.Signal(SIGABRT);
             break;
         }

@@ -76,8 +76,8 @@ void StoryPlayer::NextFrame(Keys& out)
     ++frame_;
     if (channel_) {
         const std::string stage = questIndex_ >= 0 ? "quest " + std::to_string(questIndex_ + 1) : "town";
-        channel_->Tell("story run, frame " + std::to_string(frame_) + ": " + stage + "; " + Describe());
-        channel_->frames.store(frame_, std::memory_order_relaxed);
+        channel_->CountFrame(
+            frame_, "story run, frame " + std::to_string(frame_) + ": " + stage + "; " + Describe());
     }
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
