@@ -5,6 +5,16 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace e2e {
+
+void PrintTo(MemoryVerdict verdict, std::ostream* out)
+{
+    constexpr const char* kNames[] = { "not judged (too few samples)", "not judged (no pairs)", "steady", "growing" };
+    *out << kNames[static_cast<int>(verdict)];
+}
+
+} // namespace e2e
+
 namespace {
 
 using namespace e2e;
@@ -34,7 +44,7 @@ TEST(MemoryTrendTest, OnlyMemoryThatKeepsGrowingAfterTheWarmUpIsGrowing)
     const struct {
         const char* what;
         std::function<double(double)> kb;
-        bool growing;
+        bool growing; // judged either way
     } cases[] = {
         { "flat with noise", [](double t) { return kBase + Noise(t); }, false },
         { "a leak of 1 MB a minute", [](double t) { return kBase + t * 1024.0 / 60.0 + Noise(t); }, true },
@@ -52,7 +62,8 @@ TEST(MemoryTrendTest, OnlyMemoryThatKeepsGrowingAfterTheWarmUpIsGrowing)
     };
     for (const auto& c : cases) {
         const MemoryTrend trend = JudgeMemory(Curve(c.kb), kWarmUp, kAllowance);
-        EXPECT_EQ(trend.growing, c.growing) << c.what << ": " << trend.Text();
+        EXPECT_EQ(trend.verdict, c.growing ? MemoryVerdict::Growing : MemoryVerdict::Steady)
+            << c.what << ": " << trend.Text();
         EXPECT_EQ(trend.samples, 160) << c.what;
         EXPECT_EQ(trend.sittings, 16) << c.what;
     }
@@ -103,36 +114,43 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
     const auto firstFour = [](int quest) { return quest < 4; };
     const auto none = [](double, bool) { return 0.0; };
     const auto perMinute = [](double kb) { return [kb](double t, bool) { return kb * t / 60.0; }; };
+    const auto steady = MemoryVerdict::Steady;
+    const auto growing = MemoryVerdict::Growing;
     const struct {
         const char* what;
         Play play;
-        bool growing;
+        MemoryVerdict verdict;
     } cases[] = {
-        { "caches filling with new content all session long", { every, none }, false },
+        // Every stay in town after its own load: nothing to compare, whether it leaks or not.
+        { "caches filling with new content all session long", { every, none }, MemoryVerdict::NotJudgedNoPairs },
+        { "a leak of 1 MB a minute, the caches filling at every quest", { every, perMinute(1024.0) },
+            MemoryVerdict::NotJudgedNoPairs },
         { "caches filling in the first half, then content already seen",
-            { [](int quest) { return quest < 10; }, none }, false },
+            { [](int quest) { return quest < 10; }, none }, steady },
+        { "a leak of 1 MB a minute, the caches filling at every quest of the later half only",
+            { [](int quest) { return quest < 4 || quest >= 10; }, perMinute(1024.0) }, growing },
         { "caches filling at two quests of three, and a slow leak of 1 MB a minute",
-            { [](int quest) { return quest % 3 != 0; }, perMinute(1024.0) }, true },
+            { [](int quest) { return quest % 3 != 0; }, perMinute(1024.0) }, growing },
         { "caches filling at every other quest, and a leak of 800 KB a minute", { everyOther, perMinute(800.0) },
-            true },
+            growing },
         { "a leak of 2 MB a minute only while in a quest",
             { firstFour,
                 [](double t, bool) {
                     const double quests = std::floor(t / 30.0);
                     return 2048.0 / 60.0 * (10.0 * quests + std::min(t - 30.0 * quests, 10.0));
                 } },
-            true },
+            growing },
         { "a leak of 1.7 MB a minute that shows only from one stay in town to the next",
-            { everyOther, [](double t, bool) { return std::floor(t / 30.0) * 30.0 * 1700.0 / 60.0; } }, true },
+            { everyOther, [](double t, bool) { return std::floor(t / 30.0) * 30.0 * 1700.0 / 60.0; } }, growing },
         { "a leak of 1.7 MB a minute that freed blocks hide for its first three minutes",
-            { everyOther, [](double t, bool) { return std::max(0.0, t - 180.0) * 1700.0 / 60.0; } }, true },
-        { "a leak within the allowance, 300 KB a minute", { everyOther, perMinute(300.0) }, false },
-        { "the level in quests climbing, the town's steady", { firstFour, none, 2048.0 }, false },
-        { "one step up in town with nothing new cached", { firstFour, none, 0.0, 5000.0 }, false },
+            { everyOther, [](double t, bool) { return std::max(0.0, t - 180.0) * 1700.0 / 60.0; } }, growing },
+        { "a leak within the allowance, 300 KB a minute", { everyOther, perMinute(300.0) }, steady },
+        { "the level in quests climbing, the town's steady", { firstFour, none, 2048.0 }, steady },
+        { "one step up in town with nothing new cached", { firstFour, none, 0.0, 5000.0 }, steady },
     };
     for (const auto& c : cases) {
         const MemoryTrend trend = JudgeMemory(Played(c.play), kWarmUp, kAllowance);
-        EXPECT_EQ(trend.growing, c.growing) << c.what << ": " << trend.Text();
+        EXPECT_EQ(trend.verdict, c.verdict) << c.what << ": " << trend.Text();
         EXPECT_EQ(trend.samples, 160) << c.what;
     }
 }
@@ -146,18 +164,19 @@ TEST(MemoryTrendTest, TooFewSamplesInTownAfterTheWarmUpAreNotJudged)
     const MemoryTrend eight = JudgeMemory(leak, kWarmUp, kAllowance);
     EXPECT_EQ(eight.samples, 8);
     EXPECT_EQ(eight.sittings, 3);
-    EXPECT_TRUE(eight.growing) << eight.Text();
+    EXPECT_EQ(eight.verdict, MemoryVerdict::Growing) << eight.Text();
     leak.pop_back();
     const MemoryTrend seven = JudgeMemory(leak, kWarmUp, kAllowance);
     EXPECT_EQ(seven.samples, 7);
-    EXPECT_FALSE(seven.growing) << seven.Text();
+    EXPECT_EQ(seven.verdict, MemoryVerdict::NotJudgedTooFewSamples) << seven.Text();
+    EXPECT_NE(seven.Text().find("memory not judged (too few samples"), std::string::npos) << seven.Text();
 
     auto inQuests = Curve([](double t) { return kBase + t * 1024.0; });
     for (MemorySample& sample : inQuests)
         sample.inTown = false;
     const MemoryTrend none = JudgeMemory(inQuests, kWarmUp, kAllowance);
     EXPECT_EQ(none.samples, 0);
-    EXPECT_FALSE(none.growing);
+    EXPECT_EQ(none.verdict, MemoryVerdict::NotJudgedTooFewSamples) << none.Text();
 }
 
 } // namespace

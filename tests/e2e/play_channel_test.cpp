@@ -2,8 +2,10 @@
 #include "driver/play_channel.h"
 
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +54,42 @@ TEST(PlayChannelTest, ALineReadWhileTheNextIsWrittenIsNeverTorn)
     }
     writer.join();
     EXPECT_EQ(torn, 0) << "for example " << example;
+}
+
+// A child frozen while it writes its line leaves it half written for good: the watcher reads
+// what is there, marked as torn, and never passes it off as a line the child told. The child
+// tells long lines without a pause, so it is nearly always inside one when it is stopped; it
+// is stopped again until a stop finds it so.
+TEST(PlayChannelTest, ALineLeftHalfWrittenByAFrozenChildIsMarkedTorn)
+{
+    e2e::SharedPlayChannel shared;
+    PlayChannel* channel = shared.get();
+    ASSERT_NE(channel, nullptr);
+    const std::string lines[] = { std::string(1000, 'a'), std::string(1000, 'b') };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        for (long frame = 1;; ++frame)
+            channel->CountFrame(frame, lines[frame % 2]);
+    while (channel->frames.load() == 0)
+        usleep(1000);
+
+    std::string torn;
+    for (int stop = 0; stop < 50 && torn.empty(); ++stop) {
+        kill(child, SIGSTOP);
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        const std::string read = channel->Doing();
+        if (read != lines[0] && read != lines[1])
+            torn = read;
+        kill(child, SIGCONT);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_FALSE(torn.empty()) << "no stop found the child inside a line";
+    const std::string mark = PlayChannel::kTornMark;
+    ASSERT_TRUE(torn.ends_with(mark)) << torn.substr(0, 8) << "... (" << torn.size() << " bytes)";
+    EXPECT_LE(torn.size(), 1000 + mark.size());
 }
 
 } // namespace

@@ -6,11 +6,9 @@
 namespace e2e {
 namespace {
 
-// 0 for none.
+// Of one value or more.
 double Median(std::vector<double> values)
 {
-    if (values.empty())
-        return 0.0;
     std::sort(values.begin(), values.end());
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
@@ -60,15 +58,29 @@ std::vector<double> SteadySlopes(const std::vector<Level>& levels, std::size_t f
     return slopes;
 }
 
+// "+12", "-3", "+0".
+std::string SignedWhole(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.0f", value);
+    return text;
+}
+
 } // namespace
 
 std::string MemoryTrend::Text() const
 {
-    char text[256];
-    std::snprintf(text, sizeof text,
-        "%d samples in town after the warm-up in %d sittings, %d pairs with nothing new cached between them, "
-        "median slope %+.0f KB a minute (%+.0f in the later half): %s",
-        samples, sittings, pairs, slopeKbPerMinute, laterSlopeKbPerMinute, growing ? "GROWING" : "steady");
+    std::string text = std::to_string(samples) + " samples in town after the warm-up in "
+        + std::to_string(sittings) + " sittings";
+    if (verdict == MemoryVerdict::NotJudgedTooFewSamples)
+        return text + ": memory not judged (too few samples in town, fewer than " + std::to_string(kJudgedSamples)
+            + ")";
+    text += ", " + std::to_string(pairs) + " pairs with nothing new cached between them";
+    if (verdict == MemoryVerdict::NotJudgedNoPairs)
+        return text + ": memory not judged (no stays in town to compare)";
+    text += ", median slope " + SignedWhole(slopeKbPerMinute) + " KB a minute ("
+        + (laterPairs > 0 ? SignedWhole(laterSlopeKbPerMinute) + " in the later half" : "no pair in the later half")
+        + "): " + (Growing() ? "GROWING" : "steady");
     return text;
 }
 
@@ -79,7 +91,7 @@ MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSec
     for (const Sitting& sitting : sittings)
         trend.samples += static_cast<int>(sitting.seconds.size());
     trend.sittings = static_cast<int>(sittings.size());
-    if (trend.samples < 8)
+    if (trend.samples < kJudgedSamples)
         return trend;
 
     std::vector<Level> levels;
@@ -87,14 +99,20 @@ MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSec
         levels.push_back({ Median(sitting.seconds), Median(sitting.residentKb), sitting.cached });
     const std::vector<double> slopes = SteadySlopes(levels, 0);
     trend.pairs = static_cast<int>(slopes.size());
+    if (slopes.empty()) {
+        trend.verdict = MemoryVerdict::NotJudgedNoPairs;
+        return trend;
+    }
     trend.slopeKbPerMinute = Median(slopes) * 60.0;
     const double span = levels.back().seconds - levels.front().seconds;
     std::size_t later = 0;
     while (levels[later].seconds < levels.front().seconds + span / 2.0)
         ++later;
-    trend.laterSlopeKbPerMinute = Median(SteadySlopes(levels, later)) * 60.0;
+    const std::vector<double> laterSlopes = SteadySlopes(levels, later);
+    trend.laterPairs = static_cast<int>(laterSlopes.size());
+    trend.laterSlopeKbPerMinute = laterSlopes.empty() ? trend.slopeKbPerMinute : Median(laterSlopes) * 60.0;
     const double slower = std::min(trend.slopeKbPerMinute, trend.laterSlopeKbPerMinute);
-    trend.growing = slower / 60.0 * span > allowanceKb;
+    trend.verdict = slower / 60.0 * span > allowanceKb ? MemoryVerdict::Growing : MemoryVerdict::Steady;
     return trend;
 }
 

@@ -14,7 +14,9 @@
 // out. The memory keeps growing when the median of those slopes, over the whole time judged
 // and over its later half, carried over the whole time, is more than the allowance either
 // way: a level reached by something uncounted slows down in the later half, and one step is
-// not the median; a leak is both.
+// not the median; a leak is both. A later half without such a pair leaves the judgement to
+// the whole time. A curve with too few samples in town, or without a pair at all, is not
+// judged: it says nothing either way.
 namespace e2e {
 
 struct MemorySample {
@@ -24,18 +26,29 @@ struct MemorySample {
     bool inTown = false; // taken in town, with the caches unchanged across the reading
 };
 
+enum class MemoryVerdict {
+    NotJudgedTooFewSamples, // fewer than kJudgedSamples in town after the warm-up
+    NotJudgedNoPairs, // no two sittings with the caches unchanged between them
+    Steady,
+    Growing,
+};
+
+constexpr int kJudgedSamples = 8;
+
 struct MemoryTrend {
     int samples = 0; // in town after the warm-up
     int sittings = 0;
     int pairs = 0; // of sittings with the caches unchanged between them
+    int laterPairs = 0; // of those, the pairs within the later half
     double slopeKbPerMinute = 0.0; // the median of the pairs' slopes
     double laterSlopeKbPerMinute = 0.0; // the same over the later half
-    bool growing = false;
+    MemoryVerdict verdict = MemoryVerdict::NotJudgedTooFewSamples;
 
+    bool Judged() const { return verdict == MemoryVerdict::Steady || verdict == MemoryVerdict::Growing; }
+    bool Growing() const { return verdict == MemoryVerdict::Growing; }
     std::string Text() const;
 };
 
-// Fewer than 8 samples in town after the warm-up are too few to judge: never growing.
 MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSeconds, double allowanceKb);
 
 } // namespace e2e

@@ -74,10 +74,10 @@ std::string PlayChannel::Doing() const
             text += c;
         }
         if (before % 2 == 0 && doingVersion_.load(std::memory_order_relaxed) == before)
-            break;
+            return text;
         usleep(kReadPauseMicroseconds);
     }
-    return text;
+    return text + kTornMark;
 }
 
 HangWatch::HangWatch(const PlayChannel& channel, double hangSeconds, double startSeconds)

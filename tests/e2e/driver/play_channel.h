@@ -26,8 +26,11 @@ public:
     // the bytes the channel holds), so a watcher that reads the count reads what the frames
     // before it shared. Only the child counts.
     void CountFrame(long frame, const std::string& doing);
-    // The line last told; a line the child was writing when it stopped reads as far as it got.
+    // The line last told. A line still being written after every try (a child frozen while it
+    // writes) reads as far as it got, marked with kTornMark, as it may hold two lines torn together.
     std::string Doing() const;
+
+    static constexpr char kTornMark[] = " [torn: read while the child was writing it]";
 
 private:
     void Tell(const std::string& doing);

@@ -197,7 +197,7 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
         session.failure += " (its stderr: " + kept.string() + ")";
     }
     session.trend = JudgeMemory(session.curve, options.warmUpMinutes * 60.0, options.allowanceMb * 1024.0);
-    if (session.failure.empty() && session.trend.growing)
+    if (session.failure.empty() && session.trend.Growing())
         session.failure = "resident memory keeps growing";
     return session;
 }
@@ -207,11 +207,13 @@ std::string Report(const Options& options, const std::vector<Session>& sessions)
     long frames = 0;
     double seconds = 0.0;
     bool passed = true;
+    int judged = 0;
     std::ostringstream out;
     for (const Session& s : sessions) {
         frames += s.frames;
         seconds += s.seconds;
         passed = passed && s.failure.empty();
+        judged += s.trend.Judged() ? 1 : 0;
     }
     out << "soak: seed " << options.seed << ", " << sessions.size() << " sessions, " << frames
         << " frames in " << static_cast<long>(seconds) << " s\n";
@@ -231,6 +233,7 @@ std::string Report(const Options& options, const std::vector<Session>& sessions)
             << "\n";
     }
     out << "memory curve: " << (options.out / "memory.csv").string() << "\n"
+        << "memory judged in " << judged << " of " << sessions.size() << " sessions\n"
         << (passed ? "soak passed" : "soak FAILED") << "\n";
     return out.str();
 }
