@@ -128,7 +128,7 @@ void LandCoin(cObjItem& coin, float drop)
     coin.Update();
 }
 
-// The specified landing: a floor of a map less than the coin's height below its base point.
+// The landing window: a floor of a map less than the coin's height below its base point.
 bool LandInWindow(ObjectList& maps, cObjItem& coin)
 {
     if (!(coin.flightVelocity.y < 0.0f))
