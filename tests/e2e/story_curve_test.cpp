@@ -1,8 +1,10 @@
 // The demo's quests against the level curve they are built for (docs/story.md, "The level
-// curve"): the story walked once in the board's order, every target killed once, brings the
+// curve"): every quest's field, loaded as its script loads it, places a monster for each entry
+// of the script's spawn list, with the entry's enemy row and target flag; the story walked
+// once in the board's order, every target that the fields place killed once, brings the
 // player to the curve's level through the progress record's own EXP and growth tables, and
-// the gold it gives for sure (the quest table's rewards, the targets' coins and what the
-// compiled quest and town scripts give, run through the scenario player) pays the smith's
+// the gold it gives for sure (the quest table's rewards, the coins of those targets and what
+// the compiled quest and town scripts give, run through the scenario player) pays the smith's
 // prices of the curve's equipment; and at the curve's level and the equipment that this gold
 // trains in the story player's order, with the player and the monsters as the field places
 // them from the compiled quest scripts and placement files, the player's hit takes a fair
@@ -167,6 +169,70 @@ QuestFight ReadQuestFight(int quest)
     return {};
 }
 
+// A monster that a quest's field places, with what its spawn-list entry gave it: the model of
+// its enemy row, the row's numbers and rewards, and whether it is a target.
+struct PlacedMonster {
+    std::int32_t model;
+    CharaStatus status;
+    bool target;
+};
+
+// A quest's fight as its script loads it, and the monsters its field places, in the order
+// placed.
+struct QuestField {
+    QuestFight fight;
+    std::vector<PlacedMonster> monsters;
+};
+
+std::string Named(const SpawnListEntry& spawn)
+{
+    return "enemy row " + std::to_string(spawn.enemyRow)
+        + (spawn.targetFlag != 0 ? ", a target" : ", no target");
+}
+
+std::string Described(const PlacedMonster& monster)
+{
+    const CharaStatus& s = monster.status;
+    return "model " + std::to_string(monster.model) + " with " + std::to_string(s.maxHp) + " HP, "
+        + std::to_string(s.attack) + " attack, " + std::to_string(s.defence) + " defence, "
+        + std::to_string(s.expReward) + " EXP and " + std::to_string(s.goldReward) + " gold"
+        + (monster.target ? ", a target" : ", no target");
+}
+
+// Whether the monster is what the spawn-list entry names: its enemy row's model, numbers and
+// rewards, and its target flag.
+bool Carries(const PlacedMonster& monster, const SpawnListEntry& spawn)
+{
+    if (!IsEnemyRow(spawn.enemyRow))
+        return false;
+    const EnemyEntry& row = kEnemyTable[spawn.enemyRow];
+    const CharaStatus& s = monster.status;
+    return monster.model == row.model && s.maxHp == row.hp && s.attack == row.attack
+        && s.defence == row.defence && s.expReward == row.exp && s.goldReward == row.gold
+        && monster.target == (spawn.targetFlag != 0);
+}
+
+// What of the quest's spawn list its field does not place: the field gives the character
+// records their entries in turn, so each entry is held against the monster placed in its turn.
+// Empty when the field places a monster for every entry and no other.
+std::string NotPlaced(int quest, const QuestField& field)
+{
+    const std::vector<SpawnListEntry>& spawns = field.fight.spawns;
+    const std::vector<PlacedMonster>& placed = field.monsters;
+    std::string out;
+    for (std::size_t i = 0; i < spawns.size(); ++i) {
+        const std::string entry = "  entry " + std::to_string(i + 1) + " (" + Named(spawns[i]) + ")";
+        if (i >= placed.size())
+            out += entry + " is not placed\n";
+        else if (!Carries(placed[i], spawns[i]))
+            out += entry + " is placed as " + Described(placed[i]) + "\n";
+    }
+    if (out.empty() && placed.size() == spawns.size() && !spawns.empty())
+        return "";
+    return "quest " + std::to_string(quest) + ": its field places " + std::to_string(placed.size())
+        + " monsters for the " + std::to_string(spawns.size()) + " entries of its spawn list\n" + out;
+}
+
 // The commands of a script that the walk runs: its flow, variables, flag tables, quest counts
 // and gold. The others show, sound, place or wait, and neither give nor take gold.
 constexpr std::string_view kWalkedCommands[]
@@ -238,12 +304,13 @@ struct Entry {
     std::int32_t gold; // left after the training
 };
 
-// The story played once in the board's order from a new game, every target killed once and
-// its coin picked up, the town visited before each quest: what the player enters each quest
-// with. The script named `withoutGold` gives none. Only the smith's training takes gold: the
-// priest's healing, Satsuki's lunch box, a retry and a save are free, so nothing else is
-// spent. The record is a new game's again afterwards.
-std::vector<Entry> WalkTheStory(const std::string& withoutGold = "")
+// The story played once in the board's order from a new game, every target that the quest's
+// field places killed once and its coin picked up (its EXP and gold as the enemy row of its
+// spawn-list entry gave them), the town visited before each quest: what the player enters each
+// quest with. The script named `withoutGold` gives none. Only the smith's training takes gold: the priest's
+// healing, Satsuki's lunch box, a retry and a save are free, so nothing else is spent. The
+// record is a new game's again afterwards.
+std::vector<Entry> WalkTheStory(const std::vector<QuestField>& fields, const std::string& withoutGold = "")
 {
     ProgressRecord& record = GetProgressRecord();
     record.Reset();
@@ -253,12 +320,10 @@ std::vector<Entry> WalkTheStory(const std::string& withoutGold = "")
         VisitTown(givers, withoutGold);
         Entry& entry = entries.emplace_back(Entry { record.status.levelIndex + 1, {}, record.status.gold });
         std::ranges::copy(record.data.equipmentLevels, entry.equipment.begin());
-        const QuestFight fight = ReadQuestFight(quest);
-        EXPECT_FALSE(fight.map.empty()) << "quest " << quest << " loads no map of its own";
-        for (const SpawnListEntry& spawn : fight.spawns)
-            if (spawn.targetFlag != 0 && IsEnemyRow(spawn.enemyRow)) {
-                record.AddExp(kEnemyTable[spawn.enemyRow].exp);
-                record.AddGold(kEnemyTable[spawn.enemyRow].gold);
+        for (const PlacedMonster& monster : fields[quest - 1].monsters)
+            if (monster.target) {
+                record.AddExp(monster.status.expReward);
+                record.AddGold(monster.status.goldReward);
             }
         const std::string script = g_questTable[quest - 1].script;
         RunForGold(script, script == withoutGold);
@@ -359,12 +424,38 @@ protected:
         field.LoadMapFile(fight.map.c_str());
     }
 
+    // The monsters the field placed, in the order placed.
+    std::vector<PlacedMonster> PlacedMonsters() const
+    {
+        std::vector<PlacedMonster> monsters;
+        for (const ObjectListEntry& entry : field.charaList)
+            if (entry.type == kObjectChara) {
+                const cChara& monster = *static_cast<const cChara*>(entry.object);
+                monsters.push_back({ entry.modelIndex, monster.status, monster.target != 0 });
+            }
+        return monsters;
+    }
+
+    // Every quest's fight in the board's order, loaded as its script loads it, and what its
+    // field places.
+    std::vector<QuestField> LoadTheQuests()
+    {
+        std::vector<QuestField> fields;
+        for (int quest = 1; quest <= kQuestsInUse; ++quest) {
+            QuestField& loaded = fields.emplace_back(QuestField { ReadQuestFight(quest), {} });
+            EXPECT_FALSE(loaded.fight.map.empty()) << "quest " << quest << " loads no map of its own";
+            LoadFight(loaded.fight);
+            loaded.monsters = PlacedMonsters();
+        }
+        return fields;
+    }
+
     cField field;
 };
 
 TEST_F(StoryCurve, TheQuestsBeforeEachOneBringThePlayerToTheCurvesLevelAndAffordItsEquipment)
 {
-    const std::vector<Entry> walk = WalkTheStory();
+    const std::vector<Entry> walk = WalkTheStory(LoadTheQuests());
     for (int quest = 1; quest <= kQuestsInUse; ++quest) {
         const int level = walk[quest - 1].level;
         EXPECT_GE(level, kCurve[quest - 1].level) << "quest " << quest << " is entered below the curve";
@@ -385,8 +476,9 @@ TEST_F(StoryCurve, WithoutTheGoldOfAnyScriptThatGivesItTheCurvesEquipmentIsNotAf
         if (Has(ReadScript(quest.script), "AddGold"))
             givers.push_back(quest.script);
     EXPECT_GE(givers.size(), 12u) << "the innkeeper's gift and the eleven bounties were not found";
+    const std::vector<QuestField> fields = LoadTheQuests();
     for (const std::string& script : givers)
-        EXPECT_FALSE(Unaffordable(WalkTheStory(script)).empty())
+        EXPECT_FALSE(Unaffordable(WalkTheStory(fields, script)).empty())
             << "without the gold of " << script << " the curve's equipment is still affordable";
 }
 
@@ -405,9 +497,20 @@ TEST(StoryGold, OnlyTheSmithsTrainingTakesGold)
     EXPECT_GE(takers, 1) << "the smith's script was not found";
 }
 
+// The walk counts the targets that the fields place: every quest's field places a monster for
+// each entry of its spawn list, with the entry's enemy row and target flag, and no other.
+TEST_F(StoryCurve, EveryQuestsFieldPlacesTheMonstersItsSpawnListNames)
+{
+    const std::vector<QuestField> fields = LoadTheQuests();
+    std::string notPlaced;
+    for (int quest = 1; quest <= kQuestsInUse; ++quest)
+        notPlaced += NotPlaced(quest, fields[quest - 1]);
+    EXPECT_TRUE(notPlaced.empty()) << "the fields do not place what the spawn lists name:\n" << notPlaced;
+}
+
 TEST_F(StoryCurve, AtTheCurvesLevelEveryHitTakesAFairShare)
 {
-    const std::vector<Entry> walk = WalkTheStory();
+    const std::vector<Entry> walk = WalkTheStory(LoadTheQuests());
     int targets = 0;
     for (int quest = 1; quest <= kQuestsInUse; ++quest) {
         SCOPED_TRACE("quest " + std::to_string(quest) + " at level " + std::to_string(kCurve[quest - 1].level)
@@ -423,12 +526,9 @@ TEST_F(StoryCurve, AtTheCurvesLevelEveryHitTakesAFairShare)
         const bool specialKnown = hero.skillLevel > 0;
         const double maxHp = GetProgressRecord().status.maxHp;
         std::size_t spawn = 0;
-        for (const ObjectListEntry& entry : field.charaList) {
-            if (entry.type != kObjectChara)
-                continue;
+        for (const PlacedMonster& monster : PlacedMonsters()) {
             ASSERT_LT(spawn, fight.spawns.size());
             const std::int32_t row = fight.spawns[spawn++].enemyRow;
-            const cChara& monster = *static_cast<const cChara*>(entry.object);
             if (!monster.target)
                 continue;
             ++targets;
