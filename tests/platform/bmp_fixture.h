@@ -1,7 +1,8 @@
 #pragma once
 
-// BMPs with a palette, written byte by byte (stb_image_write writes only 24- and 32-bit ones),
-// for the image tests and the image fuzz target's seeds.
+// BMPs written byte by byte (stb_image_write writes only uncompressed 24- and 32-bit ones, stored
+// bottom up with nothing between the headers and the pixels), for the image tests and the image
+// fuzz target's seeds.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,42 +10,86 @@
 
 namespace bmpfixture {
 
+// A BMP: the header of 40 bytes or the old core header of 12 (colour entries of 3 bytes, no
+// compression, no count of colours), the masks, the colour table, then the pixel data as given
+// (rows as Rows packs them, or run-length data).
+struct Bmp {
+    int width = 1;
+    int height = 1; // negative: stored top down
+    int bits = 24;
+    uint32_t compression = 0; // 1: runs of 8-bit indices, 2: of 4-bit indices, 3: masks
+    bool core = false;
+    std::vector<uint32_t> masks; // red, green, blue: after the header, for compression 3
+    std::vector<uint32_t> colours; // 0xRRGGBB; its count is the header's count of colours used
+    std::vector<unsigned char> pixels;
+
+    std::vector<unsigned char> Bytes() const
+    {
+        std::vector<unsigned char> bmp;
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                bmp.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        };
+        const int entryBytes = core ? 3 : 4;
+        const auto pixelsAt
+            = static_cast<uint32_t>(14 + (core ? 12 : 40) + masks.size() * 4 + colours.size() * entryBytes);
+        bmp.insert(bmp.end(), { 'B', 'M' });
+        put(pixelsAt + static_cast<uint32_t>(pixels.size()), 4);
+        put(0, 4);
+        put(pixelsAt, 4);
+        if (core) {
+            put(12, 4);
+            for (uint32_t v : { uint32_t(width), uint32_t(height), 1u, uint32_t(bits) }) // planes: 1
+                put(v, 2);
+        } else {
+            for (uint32_t v : { 40u, uint32_t(width), uint32_t(height) }) // header size, sides
+                put(v, 4);
+            put(1, 2); // planes
+            put(bits, 2);
+            for (uint32_t v :
+                { compression, uint32_t(pixels.size()), 2835u, 2835u, uint32_t(colours.size()), 0u })
+                put(v, 4); // the data's size, 72 dpi, the colours used
+        }
+        for (uint32_t mask : masks)
+            put(mask, 4);
+        for (uint32_t colour : colours)
+            put(colour, entryBytes); // blue, green, red (and 0)
+        bmp.insert(bmp.end(), pixels.begin(), pixels.end());
+        return bmp;
+    }
+};
+
+// Rows of pixels as a BMP stores them, each padded to 4 bytes: indices of 1, 4 or 8 bits (the
+// first pixel in the highest bits), values of 16 bits, 0xRRGGBB of 24, 0xAARRGGBB of 32.
+inline std::vector<unsigned char> Rows(int bits, const std::vector<std::vector<uint32_t>>& rows)
+{
+    std::vector<unsigned char> bytes;
+    for (const std::vector<uint32_t>& values : rows) {
+        std::vector<unsigned char> row((values.size() * bits + 31) / 32 * 4, 0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (bits < 8)
+                row[i * bits / 8] |= static_cast<unsigned char>(values[i] << (8 - bits - i * bits % 8));
+            else
+                for (int b = 0; b < bits / 8; ++b)
+                    row[i * bits / 8 + b] = static_cast<unsigned char>(values[i] >> (8 * b));
+        }
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+    return bytes;
+}
+
 // A BMP of one row of palette indices at `bits` bits a pixel (1, 4 or 8) with the palette given
-// (as 0xRRGGBB), after the header of 40 bytes or the old core header of 12 (entries of 3 bytes).
+// (as 0xRRGGBB), after the header of 40 bytes or the old core header of 12.
 inline std::vector<unsigned char> PaletteBmp(
     int bits, bool core, const std::vector<uint32_t>& palette, const std::vector<int>& indices)
 {
-    std::vector<unsigned char> bmp;
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    std::vector<unsigned char> row((indices.size() * bits + 31) / 32 * 4, 0);
-    for (std::size_t i = 0; i < indices.size(); ++i)
-        row[i * bits / 8] |= static_cast<unsigned char>(indices[i] << (8 - bits - i * bits % 8));
-    const auto width = static_cast<uint32_t>(indices.size());
-    const int entryBytes = core ? 3 : 4;
-    const auto pixelsAt = static_cast<uint32_t>(14 + (core ? 12 : 40) + palette.size() * entryBytes);
-    bmp.insert(bmp.end(), { 'B', 'M' });
-    put(pixelsAt + static_cast<uint32_t>(row.size()), 4);
-    put(0, 4);
-    put(pixelsAt, 4);
-    if (core) {
-        put(12, 4);
-        for (uint32_t v : { width, 1u, 1u, uint32_t(bits) }) // width, height, planes, bits
-            put(v, 2);
-    } else {
-        for (uint32_t v : { 40u, width, 1u }) // header size, width, height
-            put(v, 4);
-        put(1, 2); // planes
-        put(bits, 2);
-        for (uint32_t v : { 0u, uint32_t(row.size()), 2835u, 2835u, uint32_t(palette.size()), 0u })
-            put(v, 4); // uncompressed, 72 dpi, the colours used
-    }
-    for (uint32_t colour : palette)
-        put(colour, entryBytes); // blue, green, red (and 0)
-    bmp.insert(bmp.end(), row.begin(), row.end());
-    return bmp;
+    Bmp bmp;
+    bmp.width = static_cast<int>(indices.size());
+    bmp.bits = bits;
+    bmp.core = core;
+    bmp.colours = palette;
+    bmp.pixels = Rows(bits, { std::vector<uint32_t>(indices.begin(), indices.end()) });
+    return bmp.Bytes();
 }
 
 } // namespace bmpfixture
