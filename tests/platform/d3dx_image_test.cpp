@@ -1,11 +1,19 @@
 #include "bmp_fixture.h"
 #include "platform/d3dx/image_decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+// A copy of stb_image of the test's own, with its BMP reader (the game's reads only PNGs with it),
+// to compare with.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -259,6 +267,38 @@ std::vector<uint32_t> StbPixels(const std::vector<unsigned char>& file)
     return px;
 }
 
+// The pixels of a file as DecodeImage gives them, the same when decoded into rows of a wider
+// pitch; empty, with the reason, when it is refused. The file is read from a copy of exactly its
+// size, so that the address sanitizer sees any read past its end.
+std::vector<uint32_t> Decoded(const std::vector<unsigned char>& bytes, std::string* error)
+{
+    const std::vector<unsigned char> file(bytes);
+    dx::Image img;
+    if (!dx::DecodeImage(file.data(), file.size(), &img, error))
+        return {};
+    const size_t pitch = static_cast<size_t>(img.width + 1) * 4;
+    std::vector<uint32_t> rows(static_cast<size_t>(img.width + 1) * img.height, 0xDEADBEEFu);
+    EXPECT_TRUE(dx::DecodeImageInto(file.data(), file.size(), rows.data(), pitch));
+    for (int y = 0; y < img.height; ++y) {
+        const auto row = rows.begin() + static_cast<ptrdiff_t>(y) * (img.width + 1);
+        EXPECT_TRUE(
+            std::equal(row, row + img.width, img.pixels.begin() + static_cast<ptrdiff_t>(y) * img.width))
+            << "row " << y;
+        EXPECT_EQ(row[img.width], 0xDEADBEEFu) << "row " << y;
+    }
+    return img.pixels;
+}
+
+// A file read as stb_image reads it, or refused as it refuses it.
+void ExpectReadAsStbImageReadsIt(const std::vector<unsigned char>& file, bool reads)
+{
+    const std::vector<uint32_t> want = StbPixels(file);
+    ASSERT_EQ(want.empty(), !reads);
+    std::string error;
+    EXPECT_EQ(Decoded(file, &error), want) << error;
+    EXPECT_EQ(error.empty(), reads) << error;
+}
+
 // PNGs of stored blocks read as stb_image reads them, however their rows, blocks and chunks
 // fall, and what stb_image refuses is refused.
 TEST(D3dxImage, StoredPngsReadAsStbImageReadsThem)
@@ -297,14 +337,7 @@ TEST(D3dxImage, StoredPngsReadAsStbImageReadsThem)
     cases.push_back({ "no IEND", unended, false });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<unsigned char> file = c.png.Bytes();
-        const std::vector<uint32_t> want = StbPixels(file);
-        ASSERT_EQ(want.empty(), !c.reads);
-        dx::Image img;
-        EXPECT_EQ(dx::DecodeImage(file.data(), file.size(), &img), c.reads);
-        if (c.reads) {
-            EXPECT_EQ(img.pixels, want);
-        }
+        ExpectReadAsStbImageReadsIt(c.png.Bytes(), c.reads);
     }
     // A broken block header (its length's complement) and a file cut inside the data.
     std::vector<unsigned char> file = image(4).Bytes();
@@ -325,13 +358,18 @@ TEST(D3dxImage, StoredPngsReadAsStbImageReadsThem)
         b = 0xA5;
 }
 
-// stb_image sets only the palette entries it reads: pixels indexing past them read black, not
-// what the stack held, and every entry of an old core header's file is read (stb_image alone
-// takes four fewer, and none of a palette of four or fewer).
+// A BMP's palette has the header's count of colours used, of those the file holds, and pixels
+// indexing past them read black, not what the stack held (stb_image, which read BMPs before, set
+// only the entries it read); every entry of an old core header's file is read (stb_image takes
+// four fewer, and none of a palette of four or fewer).
 TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
 {
     using bmpfixture::PaletteBmp;
     constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0;
+    const auto coloursUsed = [](std::vector<unsigned char> bmp, unsigned char count) {
+        bmp[46] = count; // the header's count of colours used
+        return bmp;
+    };
     std::vector<uint32_t> sixteen(16);
     for (uint32_t i = 0; i < 16; ++i)
         sixteen[i] = i * 0x0F0F0F;
@@ -346,6 +384,8 @@ TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
             { kBlue, kBlack, kRed } },
         { "1 bit, 1 entry", PaletteBmp(1, false, { kGreen }, { 0, 1, 0 }), { kGreen, kBlack, kGreen } },
         { "4 bits, full", PaletteBmp(4, false, sixteen, { 15, 1 }), { sixteen[15], sixteen[1] } },
+        { "8 bits, 3 entries of which 2 used",
+            coloursUsed(PaletteBmp(8, false, { kRed, kGreen, kBlue }, { 2, 1 }), 2), { kBlack, kGreen } },
         { "core, 8 bits, 2 entries", PaletteBmp(8, true, { kRed, kGreen }, { 1, 0, 9 }),
             { kGreen, kRed, kBlack } },
         { "core, 4 bits, full", PaletteBmp(4, true, sixteen, { 15, 12, 3 }),
@@ -375,6 +415,264 @@ TEST(D3dxImage, BmpsWithoutTheirPaletteAreRefused)
         EXPECT_FALSE(dx::ReadImageSize(bmp.data(), bmp.size(), &w, &h, &error)) << pixelsAt;
         EXPECT_FALSE(dx::DecodeImage(bmp.data(), bmp.size(), &img, &error)) << pixelsAt;
         EXPECT_EQ(error, "BMP palette missing");
+    }
+}
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// A BMP stored top down (a negative height) reads its first stored row at the top; one stored
+// bottom up, its last; either way the size has the rows' count.
+TEST(D3dxImage, BmpsReadTheirRowsInTheOrderStored)
+{
+    using bmpfixture::Bmp;
+    using bmpfixture::Rows;
+    const auto bmp = [](int bits, int height, std::vector<uint32_t> colours,
+                         const std::vector<std::vector<uint32_t>>& rows) {
+        Bmp b;
+        b.width = static_cast<int>(rows[0].size());
+        b.height = height;
+        b.bits = bits;
+        b.colours = std::move(colours);
+        b.pixels = Rows(bits, rows);
+        return b.Bytes();
+    };
+    const std::vector<std::vector<uint32_t>> rgb = { { 0x010203, 0x040506 }, { 0x070809, 0x0A0B0C } };
+    const std::vector<std::vector<uint32_t>> argb
+        = { { 0x80010203, 0x40040506 }, { 0x20070809, 0x100A0B0C } };
+    const std::vector<std::vector<uint32_t>> indices = { { 0, 1, 2 }, { 2, 2, 1 } };
+    const std::vector<uint32_t> palette = { 0xFF0000, 0x00FF00, 0x0000FF };
+    const uint32_t red = kOpaque | 0xFF0000, green = kOpaque | 0x00FF00, blue = kOpaque | 0x0000FF;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        int width, height;
+        std::vector<uint32_t> pixels; // top row first
+    } cases[] = {
+        { "24 bits, top down", bmp(24, -2, {}, rgb), 2, 2,
+            { 0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu } },
+        { "24 bits, bottom up", bmp(24, 2, {}, rgb), 2, 2,
+            { 0xFF070809u, 0xFF0A0B0Cu, 0xFF010203u, 0xFF040506u } },
+        { "32 bits, top down", bmp(32, -2, {}, argb), 2, 2,
+            { 0x80010203u, 0x40040506u, 0x20070809u, 0x100A0B0Cu } },
+        { "8 bits, top down", bmp(8, -2, palette, indices), 3, 2, { red, green, blue, blue, blue, green } },
+        { "8 bits, bottom up", bmp(8, 2, palette, indices), 3, 2, { blue, blue, green, red, green, blue } },
+        { "4 bits, top down", bmp(4, -2, palette, indices), 3, 2, { red, green, blue, blue, blue, green } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(dx::ReadImageSize(c.bmp.data(), c.bmp.size(), &w, &h, &error)) << error;
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(Decoded(c.bmp, &error), c.pixels) << error;
+    }
+}
+
+// A BMP of 16, 24 or 32 bits a pixel may carry a colour table (its count in the header's colours
+// used) between its headers and its pixels, which start where the file header says. Pixels
+// starting inside the headers, or a file ending there, are refused as they always were.
+TEST(D3dxImage, DirectColourBmpsSkipTheirColourTable)
+{
+    using bmpfixture::Bmp;
+    using bmpfixture::Rows;
+    const auto bmp = [](int bits, std::vector<uint32_t> colours, const std::vector<uint32_t>& row) {
+        Bmp b;
+        b.width = static_cast<int>(row.size());
+        b.bits = bits;
+        b.colours = std::move(colours);
+        b.pixels = Rows(bits, { row });
+        return b.Bytes();
+    };
+    const std::vector<uint32_t> table = { 0x123456, 0x654321, 0xABCDEF };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        // 5 bits each of red, green, blue; 16 reads 0x84 (its bits repeated).
+        { "16 bits, a table of 3", bmp(16, table, { 0x7C00, 0x03E0, 0x001F, 0x4210 }),
+            { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF848484u } },
+        { "16 bits, a table of 1", bmp(16, { 0x123456 }, { 0x03E0 }), { 0xFF00FF00u } },
+        { "24 bits, a table of 2", bmp(24, { 0xFFFFFF, 0x000000 }, { 0x010203, 0xA0B0C0, 0x112233 }),
+            { 0xFF010203u, 0xFFA0B0C0u, 0xFF112233u } },
+        { "32 bits, a table of 3", bmp(32, table, { 0x80102030, 0xFF405060 }), { 0x80102030u, 0xFF405060u } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(Decoded(c.bmp, &error), c.pixels) << error;
+    }
+    std::vector<unsigned char> inside = bmp(24, {}, { 0x010203 });
+    inside[10] = 50; // the pixels at 50, inside the header of 40 bytes
+    const std::vector<unsigned char> whole = bmp(24, table, { 0x010203 });
+    for (const std::vector<unsigned char>& corrupt :
+        { inside, std::vector(whole.begin(), whole.begin() + 53) }) {
+        std::string error;
+        EXPECT_TRUE(Decoded(corrupt, &error).empty());
+        EXPECT_EQ(error, "Corrupt BMP");
+    }
+}
+
+// The BMPs stb_image reads (without its palette's unset entries) read as it reads them: sides
+// of 16 bits, five bits a colour or the masks given, alpha when a 32-bit file without masks has
+// any; and what it refuses is refused.
+TEST(D3dxImage, BmpsReadAsStbImageReadsThem)
+{
+    using bmpfixture::Bmp;
+    using bmpfixture::Rows;
+    const auto bmp = [](int bits, const std::vector<std::vector<uint32_t>>& rows) {
+        Bmp b;
+        b.width = static_cast<int>(rows[0].size());
+        b.height = static_cast<int>(rows.size());
+        b.bits = bits;
+        b.pixels = Rows(bits, rows);
+        return b;
+    };
+    const auto withMasks = [](Bmp b, std::vector<uint32_t> masks) {
+        b.compression = 3;
+        b.masks = std::move(masks);
+        return b;
+    };
+    const auto core = [](Bmp b) {
+        b.core = true;
+        return b;
+    };
+    const auto withPalette = [](Bmp b, std::vector<uint32_t> colours) {
+        b.colours = std::move(colours);
+        return b;
+    };
+    const std::vector<std::vector<uint32_t>> rgb
+        = { { 0x102030, 0x405060, 0x708090 }, { 0xA0B0C0, 0xD0E0F0, 0x010203 } };
+    const std::vector<std::vector<uint32_t>> argb
+        = { { 0x80102030, 0x00405060, 0xFF708090 }, { 0x01A0B0C0, 0x7FD0E0F0, 0x10010203 } };
+    const std::vector<std::vector<uint32_t>> words
+        = { { 0xFFFF, 0x1234, 0x0841 }, { 0x4210, 0x7C00, 0x83E0 } };
+    const std::vector<std::vector<uint32_t>> indices = { { 0, 1, 3 }, { 2, 3, 1 } };
+    const std::vector<uint32_t> palette = { 0x112233, 0x445566, 0x778899, 0xAABBCC };
+    const struct {
+        const char* what;
+        Bmp bmp;
+        bool reads;
+    } cases[] = {
+        { "24 bits", bmp(24, rgb), true },
+        { "24 bits, the core header", core(bmp(24, rgb)), true },
+        { "32 bits, alpha", bmp(32, argb), true },
+        { "32 bits, alpha 0 everywhere", bmp(32, rgb), true },
+        { "16 bits, 5 a colour", bmp(16, words), true },
+        { "16 bits, masks of 5, 6, 5", withMasks(bmp(16, words), { 0xF800, 0x07E0, 0x001F }), true },
+        { "32 bits, masks of a byte", withMasks(bmp(32, argb), { 0xFF0000, 0xFF00, 0xFF }), true },
+        { "32 bits, masks of 4 bits", withMasks(bmp(32, argb), { 0x0F00, 0x00F0, 0x000F }), true },
+        { "32 bits, masks of 10 bits", withMasks(bmp(32, argb), { 0x3FF00000, 0x000FFC00, 0x3FF }), false },
+        { "16 bits, no mask for blue", withMasks(bmp(16, words), { 0xF800, 0x07E0, 0 }), false },
+        { "16 bits, one mask for all", withMasks(bmp(16, words), { 0x001F, 0x001F, 0x001F }), false },
+        { "16 bits, the core header", core(bmp(16, words)), false },
+        { "1 bit", withPalette(bmp(1, indices), { palette[0], palette[1] }), true },
+        { "4 bits", withPalette(bmp(4, indices), palette), true },
+        { "8 bits", withPalette(bmp(8, indices), palette), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectReadAsStbImageReadsIt(c.bmp.Bytes(), c.reads);
+    }
+}
+
+// A palette for the run-length BMPs: entry 0 is neither black nor zero, so that pixels no run
+// writes show it.
+const std::vector<uint32_t> kRunPalette = { 0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFF00 };
+
+std::vector<unsigned char> RunLengthBmp(
+    int bits, int width, int height, const std::vector<unsigned char>& data)
+{
+    bmpfixture::Bmp b;
+    b.width = width;
+    b.height = height;
+    b.bits = bits;
+    b.compression = bits == 8 ? 1 : 2;
+    b.colours = kRunPalette;
+    b.pixels = data;
+    return b.Bytes();
+}
+
+// Run-length BMPs (8 and 4 bits a pixel) read as their runs draw them, bottom row first: encoded
+// runs (4-bit ones alternate their two indices), absolute runs padded to two bytes, ends of
+// line, deltas and the end of the bitmap; what no run writes reads palette entry 0. Runs and
+// deltas past the row's end or the image's top are cut at the edge, and data that ends early
+// ends the bitmap: nothing is written outside the image.
+TEST(D3dxImage, RunLengthBmpsReadAsTheirRunsDrawThem)
+{
+    const struct {
+        const char* what;
+        int bits, width, height;
+        std::vector<unsigned char> data;
+        std::vector<int> indices; // top row first
+    } cases[] = {
+        { "encoded runs, ends of line", 8, 4, 3, { 3, 1, 0, 0, 4, 2, 0, 0, 1, 3, 0, 1 },
+            { 3, 0, 0, 0, 2, 2, 2, 2, 1, 1, 1, 0 } },
+        { "an absolute run of three, padded", 8, 4, 1, { 0, 3, 4, 5, 1, 0, 1, 2, 0, 1 }, { 4, 5, 1, 2 } },
+        { "a delta", 8, 4, 3, { 1, 1, 0, 2, 2, 1, 1, 2, 0, 1 }, { 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0 } },
+        { "an early end of the bitmap", 8, 4, 2, { 2, 3, 0, 1, 4, 4 }, { 0, 0, 0, 0, 3, 3, 0, 0 } },
+        { "4 bits: an encoded run", 4, 6, 2, { 5, 0x12, 0, 0, 2, 0x33, 0, 1 },
+            { 3, 3, 0, 0, 0, 0, 1, 2, 1, 2, 1, 0 } },
+        { "4 bits: an absolute run of five, padded", 4, 6, 1, { 0, 5, 0x34, 0x51, 0x20, 0, 1, 0x40, 0, 1 },
+            { 3, 4, 5, 1, 2, 4 } },
+        { "4 bits: a delta, an early end", 4, 6, 2, { 0, 2, 1, 1, 2, 0x55, 0, 1 },
+            { 0, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "a run past the row's end", 8, 4, 2, { 255, 1, 0, 0, 1, 2, 0, 1 }, { 2, 0, 0, 0, 1, 1, 1, 1 } },
+        { "4 bits: a run past the row's end", 4, 3, 1, { 255, 0x12, 0, 1 }, { 1, 2, 1 } },
+        { "an absolute run past the row's end", 8, 4, 2, { 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1, 3, 0, 1 },
+            { 3, 0, 0, 0, 1, 2, 3, 4 } },
+        { "a delta past the row's end", 8, 4, 2, { 0, 2, 200, 0, 2, 1, 0, 0, 1, 2, 0, 1 },
+            { 2, 0, 0, 0, 0, 0, 0, 0 } },
+        { "a delta past the top", 8, 4, 2, { 0, 2, 0, 9, 2, 1, 0, 1 }, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "ends of line past the top", 8, 4, 2, { 0, 0, 0, 0, 0, 0, 4, 1, 0, 1 },
+            { 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "data ending inside an absolute run", 8, 4, 1, { 1, 5, 0, 5, 1, 2 }, { 5, 1, 2, 0 } },
+        { "data ending after a run's count", 8, 4, 1, { 2, 3, 1 }, { 3, 3, 0, 0 } },
+        { "data ending inside a delta", 8, 4, 1, { 1, 1, 0, 2, 1 }, { 1, 0, 0, 0 } },
+        { "no data", 8, 2, 2, {}, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> want;
+        for (int i : c.indices)
+            want.push_back(kOpaque | kRunPalette[static_cast<size_t>(i)]);
+        std::string error;
+        EXPECT_EQ(Decoded(RunLengthBmp(c.bits, c.width, c.height, c.data), &error), want) << error;
+    }
+}
+
+// Run-length data belongs to bottom-up BMPs of its own bits a pixel, after a palette.
+TEST(D3dxImage, RunLengthBmpsOfAnotherFormAreRefused)
+{
+    bmpfixture::Bmp noPalette;
+    noPalette.bits = 8;
+    noPalette.compression = 1;
+    noPalette.pixels = { 1, 0, 0, 1 };
+    const auto atBits = [](std::vector<unsigned char> bmp, unsigned char bits) {
+        bmp[28] = bits; // the header's bits a pixel
+        return bmp;
+    };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        const char* error;
+    } cases[] = {
+        { "top down", RunLengthBmp(8, 1, -1, { 1, 1, 0, 1 }), "run-length BMP stored top down" },
+        { "8-bit runs at 4 bits", atBits(RunLengthBmp(8, 1, 1, { 1, 1, 0, 1 }), 4),
+            "BMP runs of another bit depth" },
+        { "4-bit runs at 8 bits", atBits(RunLengthBmp(4, 1, 1, { 1, 0x11, 0, 1 }), 8),
+            "BMP runs of another bit depth" },
+        { "no palette", noPalette.Bytes(), "BMP palette missing" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(dx::ReadImageSize(c.bmp.data(), c.bmp.size(), &w, &h, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(Decoded(c.bmp, &error).empty());
+        EXPECT_EQ(error, c.error);
     }
 }
 
