@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -676,6 +677,74 @@ TEST(D3dxImage, RunLengthBmpsOfAnotherFormAreRefused)
     }
 }
 
+// Where a chunk of a PNG starts (its length), the `nth` of its type.
+size_t ChunkAt(const std::vector<unsigned char>& png, const char* type, int nth)
+{
+    for (size_t at = 8; at + 12 <= png.size();) {
+        if (std::memcmp(&png[at + 4], type, 4) == 0 && nth-- == 0)
+            return at;
+        at += 12
+            + (size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3]);
+    }
+    ADD_FAILURE() << "no chunk " << type;
+    return 0;
+}
+
+// A PNG whose header or image data does not match its CRC is refused, naming the chunk, whichever
+// way it would be decoded (the stored rows of the glyph atlases, or the filtered rows stb_image
+// reads); the same files undamaged read.
+TEST(D3dxImage, PngsWhoseChunksFailTheirCrcAreRefused)
+{
+    std::vector<unsigned char> px(5 * 3 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<unsigned char>(i * 29 + 3);
+    const auto png = [&](unsigned char filter) {
+        StoredPng p;
+        p.w = 5;
+        p.h = 3;
+        p.channels = 4;
+        p.px = px;
+        p.filter = filter;
+        p.chunk = 16; // several IDAT chunks
+        return p.Bytes();
+    };
+    const struct {
+        const char* what;
+        unsigned char filter;
+        const char* chunk;
+        int nth;
+        size_t byte; // of the chunk's data, one of whose bits is turned
+        const char* error;
+    } cases[] = {
+        { "stored rows, the height", 0, "IHDR", 0, 7, "PNG chunk IHDR does not match its CRC" },
+        { "filtered rows, the height", 1, "IHDR", 0, 7, "PNG chunk IHDR does not match its CRC" },
+        { "stored rows, a pixel in the first IDAT", 0, "IDAT", 0, 9,
+            "PNG chunk IDAT does not match its CRC" },
+        { "filtered rows, a pixel in the last IDAT", 1, "IDAT", 4, 2,
+            "PNG chunk IDAT does not match its CRC" },
+    };
+    std::vector<unsigned char> trailed = png(0); // bytes after IEND are no chunk
+    trailed.insert(trailed.end(), { 0, 0, 0, 1, 'j', 'u', 'n', 'k', 0, 0, 0, 0, 0 });
+    std::string error;
+    EXPECT_EQ(Decoded(trailed, &error), StbPixels(png(0))) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> sound = png(c.filter);
+        std::string error;
+        EXPECT_EQ(Decoded(sound, &error), StbPixels(sound)) << error;
+        std::vector<unsigned char> damaged = sound;
+        damaged[ChunkAt(damaged, c.chunk, c.nth) + 8 + c.byte] ^= 1;
+        EXPECT_TRUE(Decoded(damaged, &error).empty());
+        EXPECT_EQ(error, c.error);
+        if (std::strcmp(c.chunk, "IHDR") == 0) { // the size is read from a sound header only
+            int w = 0, h = 0;
+            error.clear();
+            EXPECT_FALSE(dx::ReadImageSize(damaged.data(), damaged.size(), &w, &h, &error));
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
 TEST(D3dxImage, CorruptDataFailsWithReason)
 {
     std::vector<unsigned char> png = Encode(4, 4, 4, std::vector<unsigned char>(64, 7), false);
@@ -685,6 +754,10 @@ TEST(D3dxImage, CorruptDataFailsWithReason)
     huge[17] = 0x00;
     huge[18] = 0x13;
     huge[19] = 0x88;
+    const uint32_t crc // the chunk's CRC made again: the size is what is refused
+        = StoredPng::Crc("IHDR", std::vector<unsigned char>(huge.begin() + 16, huge.begin() + 29));
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
     std::vector<std::vector<unsigned char>> bad = {
         {},
         { 1, 2, 3, 4 },

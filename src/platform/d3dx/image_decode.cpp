@@ -4,9 +4,12 @@
 #include "platform/os/large_memory.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_MALLOC(bytes) plat::AllocateLarge(bytes)
@@ -24,10 +27,10 @@ namespace {
 // The largest side accepted; anything bigger is taken as a corrupt header.
 constexpr int kMaxSide = 4096;
 
-bool Fail(std::string* error, const char* reason)
+bool Fail(std::string* error, std::string_view reason)
 {
     if (error)
-        *error = reason;
+        error->assign(reason);
     return false;
 }
 
@@ -49,6 +52,66 @@ uint32_t Argb(const stbi_uc* p, int channels)
 uint32_t BigEndian32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+
+// The CRC-32 of PNG chunks (reflected polynomial 0xEDB88320, all bits turned at the start and
+// the end), from tables: table[0] advances the CRC by one byte, table[k] by a byte followed by k
+// zero bytes, so that eight bytes are taken at a time (the glyph atlases are megabytes).
+uint32_t Crc32(const uint8_t* p, size_t n)
+{
+    using Tables = std::array<std::array<uint32_t, 256>, 8>;
+    static const Tables table = [] {
+        Tables t {};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (size_t k = 1; k < 8; ++k)
+            for (uint32_t i = 0; i < 256; ++i)
+                t[k][i] = t[k - 1][i] >> 8 ^ t[0][t[k - 1][i] & 0xFF];
+        return t;
+    }();
+    auto le32
+        = [](const uint8_t* q) { return uint32_t(q[0]) | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24; };
+    uint32_t crc = 0xFFFFFFFFu;
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = crc ^ le32(p), hi = le32(p + 4);
+        crc = table[7][lo & 0xFF] ^ table[6][lo >> 8 & 0xFF] ^ table[5][lo >> 16 & 0xFF] ^ table[4][lo >> 24]
+            ^ table[3][hi & 0xFF] ^ table[2][hi >> 8 & 0xFF] ^ table[1][hi >> 16 & 0xFF] ^ table[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n)
+        crc = table[0][(crc ^ *p) & 0xFF] ^ crc >> 8;
+    return ~crc;
+}
+
+// The reason for refusing a PNG of which one of the first `chunks` chunks, up to IEND, does not
+// match its CRC (over its type and data); empty when they match, or for a file without the PNG
+// signature. The walk stops at a chunk that runs past the end of the file: the decoder refuses
+// that by its own message.
+std::string ChunkCrcFault(const uint8_t* data, size_t size, size_t chunks)
+{
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0)
+        return {};
+    for (size_t at = 8; chunks > 0 && size - at >= 12; --chunks) {
+        const uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12)
+            break;
+        const uint8_t* type = data + at + 4;
+        if (Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length)) {
+            std::string name(type, type + 4);
+            for (char& c : name)
+                c = std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
+            return "PNG chunk " + name + " does not match its CRC";
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        at += 12 + size_t(length);
+    }
+    return {};
 }
 
 // The data of a PNG's zlib stream of stored (uncompressed) deflate blocks, read across its
@@ -152,8 +215,7 @@ private:
 // the image. False (rows partly written) for any other file, which stb_image then decodes.
 bool DecodeStoredPng(const uint8_t* data, size_t size, void* rows, size_t pitch)
 {
-    static const uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    if (size < 33 || std::memcmp(data, kSignature, 8) != 0 || BigEndian32(data + 8) != 13
+    if (size < 33 || std::memcmp(data, kPngSignature, 8) != 0 || BigEndian32(data + 8) != 13
         || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
     const uint8_t* header = data + 16;
@@ -195,6 +257,8 @@ bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::
         return Fail(error, stbi_failure_reason());
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return Fail(error, "image size out of range");
+    if (const std::string fault = ChunkCrcFault(bytes, size, 1); !fault.empty()) // the header
+        return Fail(error, fault);
     *width = w;
     *height = h;
     return true;
@@ -210,6 +274,8 @@ bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, st
         const char* reason = DecodeBmp(bytes, size, rows, pitch);
         return !reason || Fail(error, reason);
     }
+    if (const std::string fault = ChunkCrcFault(bytes, size, SIZE_MAX); !fault.empty())
+        return Fail(error, fault);
     if (DecodeStoredPng(bytes, size, rows, pitch))
         return true;
     // The file's own channels, spread to A8R8G8B8 here: no converted copy of the image.

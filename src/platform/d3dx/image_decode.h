@@ -15,11 +15,12 @@ struct Image {
     std::vector<uint32_t> pixels;
 };
 
-// Decodes a PNG or a BMP of at most 4096 pixels a side. A BMP has 1, 4 or 8 bits a pixel after
-// its palette (8 and 4 bits also run-length encoded), or 16, 24 or 32 (a colour table before the
-// pixels is skipped), its rows stored bottom up or (uncompressed) top down. Images without alpha
-// read as opaque; a BMP's pixels that index past its palette read black, and those its runs
-// leave unwritten read palette entry 0.
+// Decodes a PNG or a BMP of at most 4096 pixels a side. A PNG with a chunk that does not match
+// its CRC is refused. A BMP has 1, 4 or 8 bits a pixel after its palette (8 and 4 bits also
+// run-length encoded), or 16, 24 or 32 (a colour table before the pixels is skipped), its rows
+// stored bottom up or (uncompressed) top down. Images without alpha read as opaque; a BMP's
+// pixels that index past its palette read black, and those its runs leave unwritten read
+// palette entry 0.
 // On failure returns false and puts a short reason into *error (when given).
 bool DecodeImage(const void* data, size_t size, Image* out, std::string* error = nullptr);
 // The two steps of DecodeImage, for a caller that has its own storage: the image's size as
