@@ -3,8 +3,8 @@
 // The BMP reader behind DecodeImage: the header of 12, 40, 56, 108 or 124 bytes; 1, 4 or 8 bits
 // a pixel after a palette, uncompressed or (8 and 4 bits) run-length encoded; 16, 24 or 32 bits
 // a pixel, with masks of their own or not, a colour table before them or not; rows stored
-// bottom up or (uncompressed) top down. Each function gives the reason it refuses a file, or
-// null.
+// bottom up or (uncompressed) top down. ReadBmpSize and DecodeBmp give the reason they refuse a
+// file, or null.
 
 #include <cstddef>
 #include <cstdint>
