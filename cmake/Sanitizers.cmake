@@ -13,6 +13,8 @@ elseif(VALNERIA_SANITIZE STREQUAL "fuzzer")
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The readers' checksums let mutated inputs through (docs/fuzzing.md).
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 elseif(NOT VALNERIA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VALNERIA_SANITIZE must be address, thread, fuzzer or empty")
 endif()

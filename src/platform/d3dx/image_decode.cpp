@@ -88,6 +88,14 @@ uint32_t Crc32(const uint8_t* p, size_t n)
     return ~crc;
 }
 
+// A fuzzing build reads past a chunk that does not match its CRC, so that the inputs the fuzzer
+// mutates reach the decoder behind the check.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kCrcRefuses = false;
+#else
+constexpr bool kCrcRefuses = true;
+#endif
+
 // The reason for refusing a PNG of which one of the first `chunks` chunks, up to IEND, does not
 // match its CRC (over its type and data); empty when they match, or for a file without the PNG
 // signature. The walk stops at a chunk that runs past the end of the file: the decoder refuses
@@ -101,7 +109,7 @@ std::string ChunkCrcFault(const uint8_t* data, size_t size, size_t chunks)
         if (length > size - at - 12)
             break;
         const uint8_t* type = data + at + 4;
-        if (Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length)) {
+        if (Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length) && kCrcRefuses) {
             std::string name(type, type + 4);
             for (char& c : name)
                 c = std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
