@@ -25,7 +25,7 @@ struct Bmp {
 
     std::vector<unsigned char> Bytes() const
     {
-        std::vector<unsigned char> bmp;
+        std::vector<unsigned char> bmp { 'B', 'M' };
         auto put = [&](uint32_t v, int bytes) {
             for (int i = 0; i < bytes; ++i)
                 bmp.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -33,7 +33,6 @@ struct Bmp {
         const int entryBytes = core ? 3 : 4;
         const auto pixelsAt
             = static_cast<uint32_t>(14 + (core ? 12 : 40) + masks.size() * 4 + colours.size() * entryBytes);
-        bmp.insert(bmp.end(), { 'B', 'M' });
         put(pixelsAt + static_cast<uint32_t>(pixels.size()), 4);
         put(0, 4);
         put(pixelsAt, 4);
