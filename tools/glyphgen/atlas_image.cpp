@@ -1,10 +1,10 @@
 #include "atlas_image.h"
 
 #include "content/glyph_table.h"
+#include "platform/d3dx/crc32.h"
 #include "platform/text/glyph_rasterizer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <fstream>
 
@@ -32,24 +32,6 @@ void PutCell(const plat::GlyphImage& glyph, int left, int top, RgbaImage* atlas)
     }
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t {};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 uint32_t Adler32(const std::vector<uint8_t>& data)
 {
     uint32_t a = 1, b = 0;
@@ -72,7 +54,7 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), body.begin(), body.end());
-    PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+    PutBigEndian(out, dx::Crc32(out.data() + start, out.size() - start));
 }
 
 // The atlas as a PNG without compression (stored deflate blocks, no row filters): the game

@@ -1,10 +1,10 @@
 #include "platform/d3dx/image_decode.h"
 
 #include "platform/d3dx/bmp_decode.h"
+#include "platform/d3dx/crc32.h"
 #include "platform/os/large_memory.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -55,38 +55,6 @@ uint32_t BigEndian32(const uint8_t* p)
 }
 
 constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-
-// The CRC-32 of PNG chunks (reflected polynomial 0xEDB88320, all bits turned at the start and
-// the end), from tables: table[0] advances the CRC by one byte, table[k] by a byte followed by k
-// zero bytes, so that eight bytes are taken at a time (the glyph atlases are megabytes).
-uint32_t Crc32(const uint8_t* p, size_t n)
-{
-    using Tables = std::array<std::array<uint32_t, 256>, 8>;
-    static const Tables table = [] {
-        Tables t {};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (size_t k = 1; k < 8; ++k)
-            for (uint32_t i = 0; i < 256; ++i)
-                t[k][i] = t[k - 1][i] >> 8 ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    auto le32
-        = [](const uint8_t* q) { return uint32_t(q[0]) | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24; };
-    uint32_t crc = 0xFFFFFFFFu;
-    for (; n >= 8; p += 8, n -= 8) {
-        const uint32_t lo = crc ^ le32(p), hi = le32(p + 4);
-        crc = table[7][lo & 0xFF] ^ table[6][lo >> 8 & 0xFF] ^ table[5][lo >> 16 & 0xFF] ^ table[4][lo >> 24]
-            ^ table[3][hi & 0xFF] ^ table[2][hi >> 8 & 0xFF] ^ table[1][hi >> 16 & 0xFF] ^ table[0][hi >> 24];
-    }
-    for (; n > 0; ++p, --n)
-        crc = table[0][(crc ^ *p) & 0xFF] ^ crc >> 8;
-    return ~crc;
-}
 
 // A fuzzing build reads past a chunk that does not match its CRC, so that the inputs the fuzzer
 // mutates reach the decoder behind the check.
