@@ -62,17 +62,17 @@ struct FrameParts {
     double whole() const { return update + render + finish; }
 };
 
-// One frame with these keys down: the system update, the render with its present, and on GL
-// glFinish, so that the frame's rasterising is inside it.
-inline FrameParts TimeFrame(BenchDevice& device, bool gl, const plat::input::KeyboardState& keys)
+// One frame's parts: `update`, then `render` with its present, then on GL glFinish, so that
+// the frame's rasterising is inside it.
+template <typename Update, typename Render> FrameParts TimeParts(Update&& update, Render&& render, bool gl)
 {
     using namespace benchframes;
     const double processStart = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double start = Milliseconds(CLOCK_MONOTONIC);
-    UpdateSystem(keys, {}, {});
+    update();
     const double updated = Milliseconds(CLOCK_MONOTONIC);
     const double renderStart = Milliseconds(CLOCK_THREAD_CPUTIME_ID);
-    device.RenderFrame();
+    render();
     const double renderEnd = Milliseconds(CLOCK_THREAD_CPUTIME_ID);
     const double rendered = Milliseconds(CLOCK_MONOTONIC);
     if (gl)
@@ -85,6 +85,12 @@ inline FrameParts TimeFrame(BenchDevice& device, bool gl, const plat::input::Key
     parts.finish = finished - rendered;
     parts.processCpu = Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     return parts;
+}
+
+// One frame of the game with these keys down: the system update and the render.
+inline FrameParts TimeFrame(BenchDevice& device, bool gl, const plat::input::KeyboardState& keys)
+{
+    return TimeParts([&] { UpdateSystem(keys, {}, {}); }, [&] { device.RenderFrame(); }, gl);
 }
 
 // The counters of the frames measured: the whole frame's p50 and p99, the mean of each part,

@@ -169,21 +169,16 @@ public:
     bool ok() const { return ok_; }
     const FrameParts& parts() const { return parts_; }
 
+    // A frame without an update: the clear, the draw and the swap, then glFinish.
     void Frame()
     {
-        using benchframes::Milliseconds;
-        const double processStart = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double threadStart = Milliseconds(CLOCK_THREAD_CPUTIME_ID);
-        const double start = Milliseconds(CLOCK_MONOTONIC);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDrawArrays(GL_POINTS, 0, kSprites);
-        SDL_GL_SwapWindow(plat::GetSdlWindow(window_));
-        parts_.renderCpu = Milliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
-        const double drawn = Milliseconds(CLOCK_MONOTONIC);
-        glFinish();
-        parts_.render = drawn - start;
-        parts_.finish = Milliseconds(CLOCK_MONOTONIC) - drawn;
-        parts_.processCpu = Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        parts_ = TimeParts([] {},
+            [this] {
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDrawArrays(GL_POINTS, 0, kSprites);
+                SDL_GL_SwapWindow(plat::GetSdlWindow(window_));
+            },
+            true);
     }
 
 private:
