@@ -745,6 +745,60 @@ TEST(D3dxImage, PngsWhoseChunksFailTheirCrcAreRefused)
     }
 }
 
+// A PNG with a chunk that runs past the end of the file is refused, naming the chunk, before
+// anything is decoded or allocated for what it declares: the size read refuses it as the
+// decode does. A file that ends where a chunk would start is left to the decoder.
+TEST(D3dxImage, PngsWithAChunkPastTheEndOfTheFileAreRefused)
+{
+    StoredPng p;
+    p.w = 1;
+    p.h = 1;
+    p.channels = 4;
+    p.px = { 1, 2, 3, 4 };
+    const std::vector<unsigned char> sound = p.Bytes();
+    const size_t idat = ChunkAt(sound, "IDAT", 0);
+    const size_t iend = ChunkAt(sound, "IEND", 0);
+    const auto withLength = [&](size_t chunk, uint32_t length) {
+        std::vector<unsigned char> file = sound;
+        for (int i = 0; i < 4; ++i)
+            file[chunk + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
+        return file;
+    };
+    const auto cut = [&](size_t bytes) { return std::vector<unsigned char>(sound.begin(), sound.begin() + bytes); };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        const char* error; // null: refused by the decoder's own reason
+    } cases[] = {
+        { "IDAT declaring 2 GiB", withLength(idat, 0x7FFFFFF0u), "PNG chunk IDAT runs past the end of the file" },
+        { "IDAT declaring one byte more than the file holds", withLength(idat, uint32_t(sound.size() - idat - 11)),
+            "PNG chunk IDAT runs past the end of the file" },
+        { "IHDR declaring 1 KiB", withLength(8, 1024), "PNG chunk IHDR runs past the end of the file" },
+        { "cut inside IDAT's data", cut(idat + 8 + 5), "PNG chunk IDAT runs past the end of the file" },
+        { "cut before IDAT's CRC ends", cut(iend - 1), "PNG chunk IDAT runs past the end of the file" },
+        { "cut inside IDAT's type", cut(idat + 6), "PNG chunk ???? runs past the end of the file" },
+        { "cut where IEND would start", cut(iend), nullptr },
+    };
+    std::string error;
+    EXPECT_EQ(Decoded(sound, &error), (std::vector<uint32_t> { 0x04010203u })) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_TRUE(Decoded(c.file, &error).empty());
+        int w = 0, h = 0;
+        std::string sizeError;
+        const bool sized = dx::ReadImageSize(c.file.data(), c.file.size(), &w, &h, &sizeError);
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_FALSE(sized);
+            EXPECT_EQ(sizeError, c.error);
+        } else {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find("past the end"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(D3dxImage, CorruptDataFailsWithReason)
 {
     std::vector<unsigned char> png = Encode(4, 4, 4, std::vector<unsigned char>(64, 7), false);

@@ -64,25 +64,31 @@ constexpr bool kCrcRefuses = false;
 constexpr bool kCrcRefuses = true;
 #endif
 
-// The reason for refusing a PNG of which one of the first `chunks` chunks, up to IEND, does not
-// match its CRC (over its type and data); empty when they match, or for a file without the PNG
-// signature. The walk stops at a chunk that runs past the end of the file: the decoder refuses
-// that by its own message.
-std::string ChunkCrcFault(const uint8_t* data, size_t size, size_t chunks)
+// A chunk's type as a message names it; a byte that is no letter reads as '?'.
+std::string ChunkName(const uint8_t* type)
+{
+    std::string name(type, type + 4);
+    for (char& c : name)
+        c = std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
+    return name;
+}
+
+// The reason for refusing a PNG: a chunk up to IEND that runs past the end of the file (its
+// length, type and CRC, or the data its length declares), or one of the first `crcChunks`
+// chunks that does not match its CRC (over its type and data). Empty when all is whole, and for
+// a file without the PNG signature. Bytes after IEND are not read, and a file that ends where
+// a chunk would start is left to the decoder.
+std::string ChunkFault(const uint8_t* data, size_t size, size_t crcChunks)
 {
     if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0)
         return {};
-    for (size_t at = 8; chunks > 0 && size - at >= 12; --chunks) {
-        const uint32_t length = BigEndian32(data + at);
-        if (length > size - at - 12)
-            break;
+    for (size_t at = 8; at < size; crcChunks -= crcChunks > 0) {
         const uint8_t* type = data + at + 4;
-        if (Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length) && kCrcRefuses) {
-            std::string name(type, type + 4);
-            for (char& c : name)
-                c = std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
-            return "PNG chunk " + name + " does not match its CRC";
-        }
+        if (size - at < 12 || BigEndian32(data + at) > size - at - 12)
+            return "PNG chunk " + (size - at >= 8 ? ChunkName(type) : "????") + " runs past the end of the file";
+        const uint32_t length = BigEndian32(data + at);
+        if (crcChunks > 0 && Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length) && kCrcRefuses)
+            return "PNG chunk " + ChunkName(type) + " does not match its CRC";
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
         at += 12 + size_t(length);
@@ -229,12 +235,13 @@ bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::
     if (IsBmp(bytes, size)) {
         if (const char* reason = ReadBmpSize(bytes, size, &w, &h))
             return Fail(error, reason);
-    } else if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels))
+    } else if (const std::string fault = ChunkFault(bytes, size, 1); !fault.empty()) { // chunks whole, IHDR's CRC
+        return Fail(error, fault);
+    } else if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
         return Fail(error, stbi_failure_reason());
+    }
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return Fail(error, "image size out of range");
-    if (const std::string fault = ChunkCrcFault(bytes, size, 1); !fault.empty()) // the header
-        return Fail(error, fault);
     *width = w;
     *height = h;
     return true;
@@ -250,7 +257,7 @@ bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, st
         const char* reason = DecodeBmp(bytes, size, rows, pitch);
         return !reason || Fail(error, reason);
     }
-    if (const std::string fault = ChunkCrcFault(bytes, size, SIZE_MAX); !fault.empty())
+    if (const std::string fault = ChunkFault(bytes, size, SIZE_MAX); !fault.empty())
         return Fail(error, fault);
     if (DecodeStoredPng(bytes, size, rows, pitch))
         return true;
