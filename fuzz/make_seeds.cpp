@@ -323,13 +323,13 @@ void ImageSeeds()
     }
     using bmpfixture::PaletteBmp;
     Write(t, "palette-8-bits-of-2-entries.bmp",
-        PaletteBmp(8, false, { 0xFF0000, 0x00FF00 }, { 0, 1, 200, 1, 0 }));
+        PaletteBmp(8, 40, { 0xFF0000, 0x00FF00 }, { 0, 1, 200, 1, 0 }));
     Write(t, "palette-4-bits-of-3-entries.bmp",
-        PaletteBmp(4, false, { 0xFF0000, 0x00FF00, 0x0000FF }, { 2, 15, 0 }));
+        PaletteBmp(4, 40, { 0xFF0000, 0x00FF00, 0x0000FF }, { 2, 15, 0 }));
     Write(
-        t, "palette-1-bit-of-1-entry.bmp", PaletteBmp(1, false, { 0x00FF00 }, { 0, 1, 0, 1, 1, 0, 0, 1, 1 }));
+        t, "palette-1-bit-of-1-entry.bmp", PaletteBmp(1, 40, { 0x00FF00 }, { 0, 1, 0, 1, 1, 0, 0, 1, 1 }));
     Write(t, "palette-core-header-8-bits.bmp",
-        PaletteBmp(8, true, { 0xFF0000, 0x00FF00, 0x0000FF }, { 1, 0, 9, 2 }));
+        PaletteBmp(8, 12, { 0xFF0000, 0x00FF00, 0x0000FF }, { 1, 0, 9, 2 }));
     Bytes wide;
     stbi_write_png_to_func(sink, &wide, 4097, 1, 1, std::vector<unsigned char>(4097).data(), 4097);
     Write(t, "wider-than-4096.png", wide);

@@ -379,17 +379,17 @@ TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
         std::vector<unsigned char> bmp;
         std::vector<uint32_t> rgb;
     } cases[] = {
-        { "8 bits, 2 entries", PaletteBmp(8, false, { kRed, kGreen }, { 0, 1, 200, 2 }),
+        { "8 bits, 2 entries", PaletteBmp(8, 40, { kRed, kGreen }, { 0, 1, 200, 2 }),
             { kRed, kGreen, kBlack, kBlack } },
-        { "4 bits, 3 entries", PaletteBmp(4, false, { kRed, kGreen, kBlue }, { 2, 15, 0 }),
+        { "4 bits, 3 entries", PaletteBmp(4, 40, { kRed, kGreen, kBlue }, { 2, 15, 0 }),
             { kBlue, kBlack, kRed } },
-        { "1 bit, 1 entry", PaletteBmp(1, false, { kGreen }, { 0, 1, 0 }), { kGreen, kBlack, kGreen } },
-        { "4 bits, full", PaletteBmp(4, false, sixteen, { 15, 1 }), { sixteen[15], sixteen[1] } },
+        { "1 bit, 1 entry", PaletteBmp(1, 40, { kGreen }, { 0, 1, 0 }), { kGreen, kBlack, kGreen } },
+        { "4 bits, full", PaletteBmp(4, 40, sixteen, { 15, 1 }), { sixteen[15], sixteen[1] } },
         { "8 bits, 3 entries of which 2 used",
-            coloursUsed(PaletteBmp(8, false, { kRed, kGreen, kBlue }, { 2, 1 }), 2), { kBlack, kGreen } },
-        { "core, 8 bits, 2 entries", PaletteBmp(8, true, { kRed, kGreen }, { 1, 0, 9 }),
+            coloursUsed(PaletteBmp(8, 40, { kRed, kGreen, kBlue }, { 2, 1 }), 2), { kBlack, kGreen } },
+        { "core, 8 bits, 2 entries", PaletteBmp(8, 12, { kRed, kGreen }, { 1, 0, 9 }),
             { kGreen, kRed, kBlack } },
-        { "core, 4 bits, full", PaletteBmp(4, true, sixteen, { 15, 12, 3 }),
+        { "core, 4 bits, full", PaletteBmp(4, 12, sixteen, { 15, 12, 3 }),
             { sixteen[15], sixteen[12], sixteen[3] } },
     };
     for (const auto& c : cases) {
@@ -407,7 +407,7 @@ TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
 TEST(D3dxImage, BmpsWithoutTheirPaletteAreRefused)
 {
     for (uint32_t pixelsAt : { 54u, 50u }) {
-        std::vector<unsigned char> bmp = bmpfixture::PaletteBmp(8, false, { 0xFF0000 }, { 0, 0 });
+        std::vector<unsigned char> bmp = bmpfixture::PaletteBmp(8, 40, { 0xFF0000 }, { 0, 0 });
         for (int i = 0; i < 4; ++i)
             bmp[10 + i] = static_cast<unsigned char>(pixelsAt >> (8 * i));
         dx::Image img;
@@ -515,6 +515,57 @@ TEST(D3dxImage, DirectColourBmpsSkipTheirColourTable)
     }
 }
 
+// The info headers of 56, 108 and 124 bytes: a palette starts after the header, whatever its
+// size; the masks inside the header give alpha too, and an image with masks keeps the alpha
+// they give even where it is 0 everywhere (only a 32-bit image without masks is taken as one
+// written without alpha).
+TEST(D3dxImage, BmpsOfTheLargerHeadersReadTheirPaletteAndMasks)
+{
+    using bmpfixture::Bmp;
+    using bmpfixture::PaletteBmp;
+    using bmpfixture::Rows;
+    const auto direct = [](uint32_t header, std::vector<uint32_t> masks, const std::vector<uint32_t>& row) {
+        Bmp b;
+        b.width = static_cast<int>(row.size());
+        b.bits = 32;
+        b.header = header;
+        b.compression = masks.empty() ? 0 : 3;
+        b.masks = std::move(masks);
+        b.pixels = Rows(32, { row });
+        return b.Bytes();
+    };
+    const std::vector<uint32_t> argb = { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 };
+    const std::vector<uint32_t> rgba = { 0xFF000000, 0x00FF0000, 0x0000FF00 }; // alpha in the low byte
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bmp;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        { "8 bits, a palette after a header of 124", PaletteBmp(8, 124, { 0x112233, 0x445566 }, { 1, 0, 1 }),
+            { 0xFF445566u, 0xFF112233u, 0xFF445566u } },
+        { "4 bits, a palette after a header of 108", PaletteBmp(4, 108, { 0x112233, 0x445566 }, { 0, 1 }),
+            { 0xFF112233u, 0xFF445566u } },
+        { "8 bits, a palette after a header of 56", PaletteBmp(8, 56, { 0x112233, 0x445566 }, { 1 }),
+            { 0xFF445566u } },
+        { "32 bits, an alpha mask in a header of 108", direct(108, argb, { 0x80102030, 0x00405060 }),
+            { 0x80102030u, 0x00405060u } },
+        { "32 bits, an alpha mask of the low byte in a header of 124",
+            direct(124, { 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF }, { 0x10203080, 0x40506000 }),
+            { 0x80102030u, 0x00405060u } },
+        { "32 bits, an alpha mask in a header of 56", direct(56, argb, { 0x7F010203 }), { 0x7F010203u } },
+        { "32 bits, an alpha mask in a header of 124, alpha 0 everywhere",
+            direct(124, argb, { 0x00102030, 0x00405060 }), { 0x00102030u, 0x00405060u } },
+        { "32 bits, masks without alpha in a header of 108", direct(108, rgba, { 0x10203080 }), { 0xFF102030u } },
+        { "32 bits, no masks, a header of 124, alpha 0 everywhere", direct(124, {}, { 0x00102030, 0x00405060 }),
+            { 0xFF102030u, 0xFF405060u } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(Decoded(c.bmp, &error), c.pixels) << error;
+    }
+}
+
 // The BMPs stb_image reads (without its palette's unset entries) read as it reads them: sides
 // of 16 bits, five bits a colour or the masks given, alpha when a 32-bit file without masks has
 // any; and what it refuses is refused.
@@ -536,7 +587,7 @@ TEST(D3dxImage, BmpsReadAsStbImageReadsThem)
         return b;
     };
     const auto core = [](Bmp b) {
-        b.core = true;
+        b.header = 12;
         return b;
     };
     const auto withPalette = [](Bmp b, std::vector<uint32_t> colours) {
