@@ -59,7 +59,8 @@ TEST(PlayChannelTest, ALineReadWhileTheNextIsWrittenIsNeverTorn)
 // A child frozen while it writes its line leaves it half written for good: the watcher reads
 // what is there, marked as torn, and never passes it off as a line the child told. The child
 // tells long lines without a pause, so it is nearly always inside one when it is stopped; it
-// is stopped again until a stop finds it so.
+// is stopped again, once it has told another line, until a stop finds it so (a stop sent at
+// once after the child is let go would find it where the last one left it).
 TEST(PlayChannelTest, ALineLeftHalfWrittenByAFrozenChildIsMarkedTorn)
 {
     e2e::SharedPlayChannel shared;
@@ -82,7 +83,10 @@ TEST(PlayChannelTest, ALineLeftHalfWrittenByAFrozenChildIsMarkedTorn)
         const std::string read = channel->Doing();
         if (read != lines[0] && read != lines[1])
             torn = read;
+        const long frames = channel->frames.load();
         kill(child, SIGCONT);
+        while (channel->frames.load() == frames)
+            usleep(50);
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
