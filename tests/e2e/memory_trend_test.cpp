@@ -24,12 +24,12 @@ constexpr double kAllowance = 4096.0;
 constexpr double kWarmUp = 120.0;
 
 // A sample every 2 s over 10 minutes of the given curve (KB over seconds), with nothing new
-// cached: in town but for 10 s of every 30 (a quest).
+// cached: in town but for 10 s of every 30 (a quest), each stay in town its own.
 std::vector<MemorySample> Curve(const std::function<double(double)>& kb)
 {
     std::vector<MemorySample> samples;
     for (double t = 0.0; t <= 600.0; t += 2.0)
-        samples.push_back({ t, kb(t), 0, std::fmod(t, 30.0) >= 10.0 });
+        samples.push_back({ t, kb(t), 0, std::fmod(t, 30.0) >= 10.0, static_cast<long>(t / 30.0) });
     return samples;
 }
 
@@ -79,6 +79,7 @@ struct Play {
     std::function<double(double t, bool inQuest)> leak;
     double questLevelKbPerMinute = 0.0; // how the level in quests alone climbs
     double townStepKb = 0.0; // once, at 400 s, with nothing new cached
+    double talkAt = -1.0; // a talk in town takes the reading then out of town
 };
 
 std::vector<MemorySample> Played(const Play& play)
@@ -102,7 +103,7 @@ std::vector<MemorySample> Played(const Play& play)
             kb -= 4000.0;
         if (t > 400.0)
             kb += play.townStepKb;
-        samples.push_back({ t, kb, cached, !inQuest });
+        samples.push_back({ t, kb, cached, !inQuest && t != play.talkAt, quest });
     }
     return samples;
 }
@@ -142,6 +143,11 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
             growing },
         { "a leak of 1.7 MB a minute that shows only from one stay in town to the next",
             { everyOther, [](double t, bool) { return std::floor(t / 30.0) * 30.0 * 1700.0 / 60.0; } }, growing },
+        { "a leak of 1.7 MB a minute that shows from one stay to the next, new content in every later stay, "
+          "a talk splitting one of them",
+            { [](int quest) { return quest >= 10 || quest % 2 == 0; },
+                [](double t, bool) { return std::floor(t / 30.0) * 30.0 * 1700.0 / 60.0; }, 0.0, 0.0, 530.0 },
+            growing },
         { "a leak of 1.7 MB a minute that freed blocks hide for its first three minutes",
             { everyOther, [](double t, bool) { return std::max(0.0, t - 180.0) * 1700.0 / 60.0; } }, growing },
         { "a leak within the allowance, 300 KB a minute", { everyOther, perMinute(300.0) }, steady },
@@ -151,7 +157,7 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
     for (const auto& c : cases) {
         const MemoryTrend trend = JudgeMemory(Played(c.play), kWarmUp, kAllowance);
         EXPECT_EQ(trend.verdict, c.verdict) << c.what << ": " << trend.Text();
-        EXPECT_EQ(trend.samples, 160) << c.what;
+        EXPECT_EQ(trend.samples, c.play.talkAt < 0.0 ? 160 : 159) << c.what;
     }
 }
 
@@ -160,7 +166,7 @@ TEST(MemoryTrendTest, TooFewSamplesInTownAfterTheWarmUpAreNotJudged)
     // Three stays in town with quests between them, leaking 1 MB a second.
     std::vector<MemorySample> leak;
     for (double t = 130.0; t <= 148.0; t += 2.0)
-        leak.push_back({ t, kBase + t * 1024.0, 0, t != 136.0 && t != 144.0 });
+        leak.push_back({ t, kBase + t * 1024.0, 0, t != 136.0 && t != 144.0, t < 136.0 ? 1 : t < 144.0 ? 2 : 3 });
     const MemoryTrend eight = JudgeMemory(leak, kWarmUp, kAllowance);
     EXPECT_EQ(eight.samples, 8);
     EXPECT_EQ(eight.sittings, 3);

@@ -15,27 +15,26 @@ double Median(std::vector<double> values)
 }
 
 struct Sitting {
+    long stay = 0;
+    long content = 0;
     std::vector<double> seconds;
-    std::vector<double> residentKb;
-    long cached = 0;
+    std::vector<double> heldKb;
 };
 
-// The samples in town after the warm-up, a sitting for each run of them with the caches
-// unchanged; a sample out of town ends a run.
+// The samples in town after the warm-up, a sitting for each stay and content, in the order
+// they were first met.
 std::vector<Sitting> Sittings(const std::vector<MemorySample>& curve, double warmUpSeconds)
 {
     std::vector<Sitting> sittings;
-    bool inRun = false;
     for (const MemorySample& sample : curve) {
-        if (!sample.inTown || sample.seconds < warmUpSeconds) {
-            inRun = false;
+        if (!sample.inTown || sample.seconds < warmUpSeconds)
             continue;
-        }
-        if (!inRun || sittings.back().cached != sample.cached)
-            sittings.push_back({ {}, {}, sample.cached });
-        sittings.back().seconds.push_back(sample.seconds);
-        sittings.back().residentKb.push_back(sample.residentKb);
-        inRun = true;
+        auto sitting = std::find_if(sittings.begin(), sittings.end(),
+            [&](const Sitting& s) { return s.stay == sample.stay && s.content == sample.content; });
+        if (sitting == sittings.end())
+            sitting = sittings.insert(sittings.end(), { sample.stay, sample.content, {}, {} });
+        sitting->seconds.push_back(sample.seconds);
+        sitting->heldKb.push_back(sample.heldKb);
     }
     return sittings;
 }
@@ -43,17 +42,16 @@ std::vector<Sitting> Sittings(const std::vector<MemorySample>& curve, double war
 struct Level {
     double seconds;
     double kb;
-    long cached;
+    long content;
 };
 
-// The slopes in KB a second between every two levels from `from` on with the caches
-// unchanged between them.
+// The slopes in KB a second between every two levels from `from` on with the same content.
 std::vector<double> SteadySlopes(const std::vector<Level>& levels, std::size_t from)
 {
     std::vector<double> slopes;
     for (std::size_t i = from; i < levels.size(); ++i)
         for (std::size_t j = i + 1; j < levels.size(); ++j)
-            if (levels[j].cached == levels[i].cached)
+            if (levels[j].content == levels[i].content)
                 slopes.push_back((levels[j].kb - levels[i].kb) / (levels[j].seconds - levels[i].seconds));
     return slopes;
 }
@@ -75,7 +73,7 @@ std::string MemoryTrend::Text() const
     if (verdict == MemoryVerdict::NotJudgedTooFewSamples)
         return text + ": memory not judged (too few samples in town, fewer than " + std::to_string(kJudgedSamples)
             + ")";
-    text += ", " + std::to_string(pairs) + " pairs with nothing new cached between them";
+    text += ", " + std::to_string(pairs) + " pairs with the same content";
     if (verdict == MemoryVerdict::NotJudgedNoPairs)
         return text + ": memory not judged (no stays in town to compare)";
     text += ", median slope " + SignedWhole(slopeKbPerMinute) + " KB a minute ("
@@ -96,7 +94,8 @@ MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSec
 
     std::vector<Level> levels;
     for (const Sitting& sitting : sittings)
-        levels.push_back({ Median(sitting.seconds), Median(sitting.residentKb), sitting.cached });
+        levels.push_back({ Median(sitting.seconds), Median(sitting.heldKb), sitting.content });
+    std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.seconds < b.seconds; });
     const std::vector<double> slopes = SteadySlopes(levels, 0);
     trend.pairs = static_cast<int>(slopes.size());
     if (slopes.empty()) {

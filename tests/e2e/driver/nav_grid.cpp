@@ -235,12 +235,22 @@ std::vector<dx::Vec4> NavGrid::FindPath(const dx::Vec4& from, const dx::Vec4& to
     return path;
 }
 
+namespace {
+
+// Only the grid of the stage walked on last is kept: a grid is a few megabytes, and the soak's
+// reading of the memory leaves out the one kept.
+std::string keptKey;
+std::unique_ptr<NavGrid> kept;
+
+} // namespace
+
+std::size_t KeptNavGridBytes()
+{
+    return kept ? kept->Bytes() : 0;
+}
+
 const NavGrid* CurrentNavGrid()
 {
-    // Only the grid of the stage walked on last is kept: the soak measures the memory of the
-    // process the walker plays in, and a grid is a few megabytes.
-    static std::string keptKey;
-    static std::unique_ptr<NavGrid> kept;
     const cFieldScene* field = Field();
     if (!field || !field->player || field->field.mapList.empty())
         return nullptr;

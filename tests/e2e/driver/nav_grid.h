@@ -28,6 +28,11 @@ public:
     NavGrid(const cBase& stage, float height);
 
     std::size_t PointCount() const { return points_.size(); }
+    // What its points and columns take of the heap.
+    std::size_t Bytes() const
+    {
+        return points_.capacity() * sizeof(FloorPoint) + first_.capacity() * sizeof(std::int32_t);
+    }
     // Each grid made has its own number, so that a grid made at a freed one's address is told
     // apart from it.
     std::uint64_t Serial() const { return serial_; }
@@ -67,5 +72,7 @@ private:
 // The grid of the current field's stage for the player, built on first use and kept until
 // another stage is walked on; null outside a field, without a stage or a player.
 const NavGrid* CurrentNavGrid();
+// What the grid kept now takes of the heap (0 without one).
+std::size_t KeptNavGridBytes();
 
 } // namespace e2e

@@ -43,6 +43,29 @@ SharedPlayChannel::~SharedPlayChannel()
     }
 }
 
+long PlayChannel::AskForReading()
+{
+    const long asked = readingAsked_.load(std::memory_order_relaxed) + 1;
+    readingAsked_.store(asked, std::memory_order_release);
+    return asked;
+}
+
+std::optional<PlayChannel::Reading> PlayChannel::Answer(long asked) const
+{
+    if (readingAnswered_.load(std::memory_order_acquire) != asked)
+        return std::nullopt;
+    return reading_;
+}
+
+void PlayChannel::TakeAskedReading(long frame)
+{
+    const long asked = readingAsked_.load(std::memory_order_acquire);
+    if (asked == readingAnswered_.load(std::memory_order_relaxed))
+        return;
+    reading_ = { frame, TakeMemoryReading(), inTown.load(), townStays.load() };
+    readingAnswered_.store(asked, std::memory_order_release);
+}
+
 void PlayChannel::CountFrame(long frame, const std::string& doing)
 {
     Tell(doing);

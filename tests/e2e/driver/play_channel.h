@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memory_reading.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -17,10 +19,27 @@ class PlayChannel {
 public:
     std::atomic<long> frames { 0 };
     std::atomic<bool> stop { false };
-    // For the soak's memory judgement: the most each of the game's caches has held so far,
-    // summed, and whether the play is in town.
-    std::atomic<long> cached { 0 };
+    // For the soak's memory judgement: what the game's caches hold now (ContentCode), whether
+    // the play walks free in town, and the stays in town so far (a stay lasts from coming into
+    // town to leaving it, through its talks, boards and save screens).
+    std::atomic<long> content { 0 };
     std::atomic<bool> inTown { false };
+    std::atomic<long> townStays { 0 };
+
+    // The soak's readings of the child's memory: the watcher asks for one, the child takes it at
+    // the start of its next frame and answers with the fields above as they then stand.
+    struct Reading {
+        long frame = 0;
+        MemoryReading memory;
+        bool inTown = false;
+        long stay = 0;
+    };
+    // In the watcher: asks for a reading; the number to find its answer by.
+    long AskForReading();
+    // In the watcher: the reading asked for by that number, once the child has taken it.
+    std::optional<Reading> Answer(long asked) const;
+    // In the child, at the start of a frame: takes the reading asked for, if one is.
+    void TakeAskedReading(long frame);
 
     // The frame's count, released after the line of what the player is doing in it (cut to
     // the bytes the channel holds), so a watcher that reads the count reads what the frames
@@ -34,6 +53,10 @@ public:
 
 private:
     void Tell(const std::string& doing);
+
+    std::atomic<long> readingAsked_ { 0 };
+    std::atomic<long> readingAnswered_ { 0 };
+    Reading reading_; // written by the child before it answers
 
     static constexpr std::size_t kDoingBytes = 1024;
     std::atomic<unsigned> doingVersion_ { 0 }; // odd while a line is written

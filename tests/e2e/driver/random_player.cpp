@@ -1,6 +1,7 @@
 #include "random_player.h"
 
 #include "game_view.h"
+#include "memory_reading.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/crt_random.h"
 #include "scenes/field_scene.h"
@@ -84,7 +85,8 @@ void RandomPlayer::NextFrame(Keys& out)
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     Count();
-    ShareCaches();
+    ShareTownAndCaches();
+    channel_.TakeAskedReading(frame_);
     if (std::string where = Whereabouts(); where != whereabouts_) {
         whereabouts_ = std::move(where);
         framesInPlace_ = 0;
@@ -276,18 +278,15 @@ void RandomPlayer::Count()
     lastLoaded_ = loaded;
 }
 
-void RandomPlayer::ShareCaches()
+void RandomPlayer::ShareTownAndCaches()
 {
-    const CacheCounts now = CachedContent();
-    CacheCounts& high = cacheHighs_;
-    high.models = std::max(high.models, now.models);
-    high.textures = std::max(high.textures, now.textures);
-    high.oggSources = std::max(high.oggSources, now.oggSources);
-    high.idleClones = std::max(high.idleClones, now.idleClones);
-    channel_.cached.store(high.models + high.textures + high.oggSources + high.idleClones);
+    channel_.content.store(ContentCode(CachedContent()));
     const cFieldScene* field = Field();
-    channel_.inTown.store(field && field->inQuest == 0 && field->state == kSceneIdle && !field->inputLocked
-        && field->player && !Script(1) && !Title());
+    const bool townField = field && field->inQuest == 0 && field->player && !Title();
+    if (townField && !inTownField_)
+        channel_.townStays.fetch_add(1);
+    inTownField_ = townField;
+    channel_.inTown.store(townField && field->state == kSceneIdle && !field->inputLocked && !Script(1));
 }
 
 } // namespace e2e

@@ -65,7 +65,7 @@ private:
     Keys InField();
     void ChooseIntent(bool inQuest);
     void Count();
-    void ShareCaches();
+    void ShareTownAndCaches();
     // 0 to n - 1.
     int Roll(int n);
     bool Chance(int percent) { return Roll(100) < percent; }
@@ -88,7 +88,7 @@ private:
     Walker walker_;
     Fighter fighter_;
 
-    CacheCounts cacheHighs_; // the most each cache has held
+    bool inTownField_ = false; // the town's field was up in the last frame
     std::string whereabouts_;
     long framesInPlace_ = 0;
 

@@ -2,16 +2,19 @@
 // plays in sessions, each a child process from the title to Escape, all in one game folder so
 // that later sessions load what earlier ones saved. It fails on a crash (a session that ends
 // other than with exit code 0 after its Escape), on a hang (no frame for a while) and on
-// resident memory that keeps growing within a session after its warm-up, read in town while
-// the game's caches take in nothing new (memory_trend.h). At the end it writes the seed, the
-// frames and the memory curve (memory.csv) and a summary.
+// memory the game holds that keeps growing within a session after its warm-up, read in town
+// while the game's caches take in nothing new (memory_reading.h, memory_trend.h). At the end it
+// writes the seed, the frames and the memory curve (memory.csv) and a summary.
 #include "child_process.h"
 #include "command_line.h"
 #include "game_run.h"
+#include "memory_reading.h"
 #include "memory_trend.h"
 #include "play_channel.h"
 #include "random_player.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +22,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,7 +35,7 @@ using namespace e2e;
 struct Options {
     std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) & 0x7FFFFFFFu;
     double minutes = 60.0;
-    double sessionMinutes = 10.0;
+    double sessionMinutes = 20.0;
     double warmUpMinutes = 2.0;
     double sampleSeconds = 2.0;
     double hangSeconds = 30.0;
@@ -78,17 +80,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-// The process's resident memory in KB, -1 when it cannot be read.
-double ResidentKb(pid_t pid)
-{
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0;
-    long resident = 0;
-    if (!(statm >> size >> resident))
-        return -1.0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
 // The line of the child's stderr that starts with `prefix`, without it; "" when none.
 std::string LineAfter(const std::string& text, const std::string& prefix)
 {
@@ -112,7 +103,6 @@ struct Session {
 };
 
 constexpr char kPlayedPrefix[] = "soak session played: ";
-constexpr int kAllocatorThreshold = 128 * 1024; // glibc's own default for both
 
 // One session: the child plays until the time is up, then is stopped with Escape; the curve
 // is sampled meanwhile into the CSV.
@@ -130,11 +120,6 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     const std::filesystem::path folder = options.out / "game";
     const std::uint32_t seed = session.seed;
     ChildProcess child(folder, [channel, seed] {
-        // The allocator's thresholds held at their starting values: glibc otherwise raises them
-        // as large blocks are freed, and the top of the heap, kept or handed back by chance,
-        // moves the resident memory by megabytes with nothing kept or freed.
-        mallopt(M_TRIM_THRESHOLD, kAllocatorThreshold);
-        mallopt(M_MMAP_THRESHOLD, kAllocatorThreshold);
         RandomPlayer player(seed, *channel);
         const int result = RunGame(player, Backend::Recording);
         std::fprintf(stderr, "%s%s\n", kPlayedPrefix, player.Counts().Text().c_str());
@@ -142,9 +127,11 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     });
 
     const double start = MonotonicSeconds();
-    // A reading waits until the frame after the one it was taken in has ended: the caches then
-    // tell whether they took in anything across it.
+    // One reading at a time is asked for; the child takes it at the start of a frame, and it is
+    // kept once the frame after has ended: a reading counts in town only when the caches held
+    // the same content and the play stayed in town across it.
     MemorySample pending {};
+    long asked = 0;
     long pendingFrame = -1;
     double nextSample = 0.0;
     HangWatch watch(*channel, options.hangSeconds, options.hangSeconds);
@@ -153,20 +140,23 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
         const double t = MonotonicSeconds() - start;
         const long frames = channel->frames.load(std::memory_order_acquire);
         if (pendingFrame >= 0 && frames >= pendingFrame + 2) {
-            pending.inTown
-                = pending.inTown && channel->inTown.load() && channel->cached.load() == pending.cached;
+            pending.inTown = pending.inTown && channel->inTown.load() && channel->content.load() == pending.content
+                && channel->townStays.load() == pending.stay;
             session.curve.push_back(pending);
             csv << number << ',' << pending.seconds << ',' << pendingFrame << ',' << pending.residentKb << ','
-                << pending.cached << ',' << pending.inTown << '\n';
+                << pending.heldKb << ',' << pending.content << ',' << pending.inTown << ',' << pending.stay << '\n';
             pendingFrame = -1;
         }
-        if (pendingFrame < 0 && t >= nextSample) {
-            pending.cached = channel->cached.load();
-            pending.inTown = channel->inTown.load();
-            pending.seconds = t;
-            pending.residentKb = ResidentKb(child.Pid());
-            if (pending.residentKb >= 0.0)
-                pendingFrame = channel->frames.load();
+        if (asked > 0) {
+            if (const std::optional<PlayChannel::Reading> reading = channel->Answer(asked)) {
+                const MemoryReading& memory = reading->memory;
+                pending = { t, memory.heldKb, memory.content, reading->inTown, reading->stay, memory.residentKb };
+                pendingFrame = reading->frame;
+                asked = 0;
+            }
+        }
+        if (asked == 0 && pendingFrame < 0 && t >= nextSample) {
+            asked = channel->AskForReading();
             nextSample += options.sampleSeconds;
         }
         if (const std::optional<std::string> hang = watch.Check()) {
@@ -202,6 +192,22 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     return session;
 }
 
+// "L to H KB (first F, last A)" of one of the samples' figures; "no samples" without any.
+std::string Range(const std::vector<MemorySample>& curve, double MemorySample::*kb)
+{
+    if (curve.empty())
+        return "no samples";
+    double lowest = curve.front().*kb;
+    double highest = lowest;
+    for (const MemorySample& sample : curve) {
+        lowest = std::min(lowest, sample.*kb);
+        highest = std::max(highest, sample.*kb);
+    }
+    const auto whole = [](double value) { return std::to_string(std::lround(value)); };
+    return whole(lowest) + " to " + whole(highest) + " KB (first " + whole(curve.front().*kb) + ", last "
+        + whole(curve.back().*kb) + ")";
+}
+
 std::string Report(const Options& options, const std::vector<Session>& sessions)
 {
     long frames = 0;
@@ -218,23 +224,15 @@ std::string Report(const Options& options, const std::vector<Session>& sessions)
     out << "soak: seed " << options.seed << ", " << sessions.size() << " sessions, " << frames
         << " frames in " << static_cast<long>(seconds) << " s\n";
     for (const Session& s : sessions) {
-        double lowest = 0.0;
-        double highest = 0.0;
-        for (const MemorySample& m : s.curve) {
-            lowest = lowest == 0.0 ? m.residentKb : std::min(lowest, m.residentKb);
-            highest = std::max(highest, m.residentKb);
-        }
         out << "session " << s.number << " (seed " << s.seed << "): " << s.frames << " frames in "
-            << static_cast<long>(s.seconds) << " s; resident " << static_cast<long>(lowest) << " to "
-            << static_cast<long>(highest) << " KB, first "
-            << (s.curve.empty() ? 0L : long(s.curve.front().residentKb)) << ", last "
-            << (s.curve.empty() ? 0L : long(s.curve.back().residentKb)) << " KB; " << s.trend.Text()
+            << static_cast<long>(s.seconds) << " s; resident " << Range(s.curve, &MemorySample::residentKb)
+            << ", held " << Range(s.curve, &MemorySample::heldKb) << "; " << s.trend.Text()
             << "\n  played: " << s.played << "\n  " << (s.failure.empty() ? "passed" : "FAILED: " + s.failure)
             << "\n";
     }
     out << "memory curve: " << (options.out / "memory.csv").string() << "\n"
         << "memory judged in " << judged << " of " << sessions.size() << " sessions\n"
-        << (passed ? "soak passed" : "soak FAILED") << "\n";
+        << (!passed ? "soak FAILED" : judged > 0 ? "soak passed" : "soak passed without a crash or hang; memory not judged") << "\n";
     return out.str();
 }
 
@@ -251,7 +249,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::ofstream csv(options.out / "memory.csv");
-    csv << "session,seconds,frames,resident_kb,cached,in_town\n";
+    csv << "session,seconds,frames,resident_kb,held_kb,content,in_town,stay\n";
     std::vector<Session> sessions;
     double left = options.minutes * 60.0;
     for (int number = 1; left > 0.0; ++number) {
