@@ -53,10 +53,11 @@ bool OggDecoder::SetSource(const sp<OggVorbisResource>& source)
     origin_.Clear();
     if (!source || !source->IsReady())
         return false;
-    const vorbis_info* info = ov_info(&source->GetFile(), -1);
+    const vorbis_info* info = ov_info(&source->GetFile(), 0);
     if (!info || info->channels < 1)
         return false;
     origin_ = source;
+    playableLinks_ = source->PlayableLinks();
     channels_ = info->channels;
     rate_ = static_cast<int32_t>(info->rate);
     bits_ = 16;
@@ -78,7 +79,8 @@ long OggDecoder::ReadSome(char* at, int32_t room)
         return OV_EREAD;
     int link = 0;
     atStart_ = false;
-    return ov_read(&stream_->GetFile(), at, std::min(kReadBytes, room), 0, 2, 1, &link);
+    const long n = ov_read(&stream_->GetFile(), at, std::min(kReadBytes, room), 0, 2, 1, &link);
+    return n > 0 && link >= playableLinks_ ? 0 : n;
 }
 
 bool OggDecoder::Decode(void* buffer, int32_t size, int32_t* written, bool* end)

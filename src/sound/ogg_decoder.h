@@ -48,8 +48,8 @@ public:
     bool SetSource(const sp<OggVorbisResource>& source);
 
 private:
-    // One vorbisfile read into the buffer: bytes read, 0 at the end of the stream, or a
-    // negative error.
+    // One vorbisfile read into the buffer: bytes read, 0 at the end of the stream or of its
+    // playable links, or a negative error.
     long ReadSome(char* at, int32_t room);
     bool SeekToStart();
     // Takes the clone of the origin this decoder reads; false when none can be had.
@@ -57,6 +57,9 @@ private:
 
     sp<OggVorbisResource> origin_;
     sp<OggVorbisResource> stream_;
+    // Links past these have other channels or rate than the first: the stream ends there,
+    // since their samples would play in the first one's layout and speed.
+    int playableLinks_ = 0;
     // Nothing has been read since the stream was opened or rewound, so a rewind (a
     // costly seek in vorbisfile) has nothing to do.
     bool atStart_ = false;

@@ -1,6 +1,7 @@
 #include "sound/ogg_source.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -70,6 +71,21 @@ void OggVorbisResource::Clear()
     CloseFile();
 }
 
+int OggVorbisResource::PlayableLinks()
+{
+    const vorbis_info* first = ready_ ? ov_info(&file_, 0) : nullptr;
+    if (!first)
+        return 0;
+    const long links = ov_streams(&file_);
+    int playable = 1;
+    for (; playable < links; ++playable) {
+        const vorbis_info* link = ov_info(&file_, playable);
+        if (!link || link->channels != first->channels || link->rate != first->rate)
+            break;
+    }
+    return playable;
+}
+
 OggVorbisMemory::OggVorbisMemory(const void* bytes, int32_t size, const char* name)
 {
     Load(bytes, size, name);
@@ -114,6 +130,9 @@ bool OggVorbisMemory::Load(const void* bytes, int32_t size, const char* name)
     ownPool_ = std::make_shared<ClonePool>();
     pool_ = ownPool_;
     ready_ = true;
+    if (const int playable = PlayableLinks(); playable < ov_streams(&file_))
+        std::fprintf(stderr, "sound: %s changes its channels or rate at link %d of %ld; it ends there\n",
+            name_, playable + 1, ov_streams(&file_));
     return true;
 }
 

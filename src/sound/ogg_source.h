@@ -20,6 +20,9 @@ public:
     virtual void Clear();
     OggVorbis_File& GetFile() { return file_; }
     bool IsReady() const { return ready_; }
+    // The links that play: the first and those right after it with its channels and rate.
+    // A chained file may change format from one link to the next; 0 when closed.
+    int PlayableLinks();
     // A new, independently positioned stream over the same bytes; empty when closed.
     virtual sp<OggVorbisResource> Clone() const = 0;
 

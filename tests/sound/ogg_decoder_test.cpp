@@ -234,6 +234,74 @@ TEST(OggDecoder, AnOddSizeNeverWritesOutsideTheBuffer)
     }
 }
 
+// A chained file plays on through links of the first one's channels and rate, and ends at
+// the first link that differs (a loop going back to the start): its samples would play in
+// the first one's layout and at its speed, and pieces would stop holding whole frames.
+TEST(OggDecoder, AChainedFileEndsAtTheFirstLinkOfAnotherFormat)
+{
+    const Bytes first = soundtest::Tone(4410, 2, 44100, 440, 0.5, 1);
+    const Bytes stereo = soundtest::Tone(4411, 2, 44100, 660, 0.5, 2);
+    const Bytes mono = soundtest::Tone(4411, 1, 44100, 660, 0.5, 2);
+    const Bytes slower = soundtest::Tone(2205, 2, 22050, 660, 0.5, 2);
+    const Bytes stereoAfterMono = soundtest::Tone(4411, 2, 44100, 330, 0.5, 3);
+    const Bytes firstPlayed = soundtest::ReferenceDecode(first);
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes played; // one pass
+    };
+    const Case cases[] = {
+        { "stereo then stereo", soundtest::Chain({ first, stereo }),
+            soundtest::ReferenceDecode(soundtest::Chain({ first, stereo })) },
+        { "stereo then mono", soundtest::Chain({ first, mono }), firstPlayed },
+        { "stereo then 255 channels", soundtest::Chain({ first, soundtest::WithChannels(mono, 255) }),
+            firstPlayed },
+        { "stereo then 22050 Hz", soundtest::Chain({ first, slower }), firstPlayed },
+        { "stereo, mono, stereo", soundtest::Chain({ first, mono, stereoAfterMono }), firstPlayed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.played.empty());
+        testing::internal::CaptureStderr();
+        Dix::OggDecoder d(Source(c.file));
+        const std::string message = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(d.IsReady());
+        EXPECT_EQ(d.Channels(), 2);
+        EXPECT_EQ(d.Rate(), 44100);
+        const bool everyLinkPlays = c.played.size() > firstPlayed.size();
+        EXPECT_EQ(message.find("se/test.ogg changes its channels or rate at link 2") != std::string::npos,
+            !everyLinkPlays)
+            << message;
+
+        const int32_t size = 400000;
+        int32_t written = -1;
+        bool end = false;
+        Bytes out = DecodeAll(d, size, &written, &end);
+        EXPECT_TRUE(end);
+        EXPECT_EQ(written, static_cast<int32_t>(c.played.size()));
+        EXPECT_TRUE(std::equal(c.played.begin(), c.played.end(), out.begin()));
+        EXPECT_TRUE(std::all_of(out.begin() + c.played.size(), out.end(), [](uint8_t b) { return b == 0; }));
+        // Decodes after the end stay at it, past every link (each read takes a packet or so).
+        for (int more = 0; more < 16; ++more) {
+            DecodeAll(d, size, &written, &end);
+            EXPECT_TRUE(end);
+            EXPECT_EQ(written, 0);
+        }
+
+        d.SetLoop(true);
+        d.Rewind();
+        const auto looped = static_cast<int32_t>(c.played.size() * 5 / 2 / 4 * 4); // whole stereo frames
+        out = DecodeAll(d, looped, &written, &end);
+        EXPECT_FALSE(end);
+        EXPECT_EQ(written, looped);
+        Bytes expected;
+        for (int i = 0; i < 3; ++i)
+            expected.insert(expected.end(), c.played.begin(), c.played.end());
+        expected.resize(looped);
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(OggDecoder, ANullBufferReportsTheEnd)
 {
     Dix::OggDecoder d(Source(soundtest::ToneSeconds(0.1)));

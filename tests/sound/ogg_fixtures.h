@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -38,11 +39,14 @@ inline Bytes Synth(const std::string& description)
     return made[description] = Bytes(bytes.begin(), bytes.end());
 }
 
-// A steady tone of exactly `frames` frames.
-inline Bytes Tone(long frames, int channels = 1, int rate = 44100, double hz = 440, double amp = 0.5)
+// A steady tone of exactly `frames` frames. The links of a chained file differ in their serial
+// numbers; the tool's own is 0x5641.
+inline Bytes Tone(
+    long frames, int channels = 1, int rate = 44100, double hz = 440, double amp = 0.5, int serial = 0x5641)
 {
     std::ostringstream d;
-    d << "format rate=" << rate << " channels=" << channels << " frames=" << frames << "\n"
+    d << "format rate=" << rate << " channels=" << channels << " frames=" << frames << " serial=" << serial
+      << "\n"
       << "tone start=0 dur=" << static_cast<double>(frames) / rate << " freq=" << hz << " amp=" << amp
       << " attack=0.002 release=0.002\n";
     return Synth(d.str());
@@ -51,6 +55,43 @@ inline Bytes Tone(long frames, int channels = 1, int rate = 44100, double hz = 4
 inline Bytes ToneSeconds(double seconds, int channels = 1, int rate = 44100, double hz = 440)
 {
     return Tone(static_cast<long>(seconds * rate + 0.5), channels, rate, hz);
+}
+
+// The checksum of an Ogg page (CRC-32, polynomial 0x04C11DB7, no reflection), taken with
+// its own field as zeros.
+inline uint32_t OggPageCrc(const uint8_t* page, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// A mono stream whose identification header (alone on the first page) claims `channels`:
+// its setup couples nothing, so it decodes as that many channels, the others silent.
+inline Bytes WithChannels(Bytes mono, int channels)
+{
+    const size_t segments = mono.at(26);
+    size_t page = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        page += mono.at(27 + i);
+    mono.at(27 + segments + 11) = static_cast<uint8_t>(channels);
+    const uint32_t crc = OggPageCrc(mono.data(), page);
+    for (int i = 0; i < 4; ++i)
+        mono.at(22 + i) = static_cast<uint8_t>(crc >> (8 * i));
+    return mono;
+}
+
+// A chained file: complete streams one after another.
+inline Bytes Chain(std::initializer_list<Bytes> links)
+{
+    Bytes file;
+    for (const Bytes& link : links)
+        file.insert(file.end(), link.begin(), link.end());
+    return file;
 }
 
 // The whole stream as 16-bit little-endian PCM bytes.
