@@ -15,6 +15,16 @@ namespace {
 
 constexpr int kSlot = kTextureSlotCount - 1;
 
+// A 1 x 1 PNG that the decoder refuses for its chunk of an unknown critical type, every CRC right.
+const fuzz::Bytes kRefusedPng = {
+    0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', //
+    0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0, 0x3A, 0x7E, 0x9B, 0x55, //
+    0, 0, 0, 0, 'A', 'B', 'C', 'D', 0xDB, 0x17, 0x20, 0xA5, //
+    0, 0, 0, 13, 'I', 'D', 'A', 'T', 0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 0x41, 0x00, 0x43, //
+    0x00, 0x42, 0x85, 0x1B, 0x8B, 0xF6, //
+    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82, //
+};
+
 // The graphics tests' device, set up once.
 class ImageRun : public graphicstest::GraphicsFixture {
 public:
@@ -29,6 +39,13 @@ public:
         FUZZ_CHECK(decoded || !error.empty());
         if (decoded)
             FUZZ_CHECK(image.pixels.size() == std::size_t(image.width) * image.height);
+        // Decoded again after another file was refused, it reads the same: no reason and no pixel
+        // is left from an earlier read.
+        dx::Image again;
+        std::string againError;
+        FUZZ_CHECK(!dx::DecodeImage(kRefusedPng.data(), kRefusedPng.size(), &again));
+        FUZZ_CHECK(dx::DecodeImage(file.data(), file.size(), &again, &againError) == decoded);
+        FUZZ_CHECK(againError == error && again.pixels == image.pixels);
         const std::uint32_t key = decoded && !image.pixels.empty() ? image.pixels[0] : 0;
         for (std::uint32_t colorKey : { 0u, key })
             MakeTexture(file, decoded, image, colorKey);

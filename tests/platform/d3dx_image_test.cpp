@@ -81,9 +81,42 @@ void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vect
     put32(~crc);
 }
 
+// A PNG of these chunks after the signature, each with its right CRC.
+std::vector<unsigned char> Png(const std::vector<std::pair<const char*, std::vector<unsigned char>>>& chunks)
+{
+    std::vector<unsigned char> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    for (const auto& [type, data] : chunks)
+        PutChunk(png, type, data);
+    return png;
+}
+
+// A zlib stream of `raw` in stored deflate blocks of at most `block` bytes.
+std::vector<unsigned char> StoredZlib(const std::vector<unsigned char>& raw, size_t block = 65535)
+{
+    std::vector<unsigned char> zlib = { 0x78, 0x01 };
+    uint32_t a = 1, b = 0;
+    for (unsigned char v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        const size_t n = std::min(block, raw.size() - at);
+        zlib.push_back(at + n == raw.size() ? 1 : 0);
+        zlib.insert(zlib.end(),
+            { static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8) });
+        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
+        at += n;
+        if (n == 0)
+            break;
+    }
+    for (int shift : { 24, 16, 8, 0 })
+        zlib.push_back(static_cast<unsigned char>((b << 16 | a) >> shift));
+    return zlib;
+}
+
 // A 4 x 1 grey PNG whose one row is the filter byte 0 and the grey 0x41, then a copy of
-// three bytes from distance code 30, which deflate reserves (the decoder takes it as a copy
-// from distance 0: the three bytes are never written).
+// three bytes from distance code 30, which deflate reserves.
 std::vector<unsigned char> PngWithReservedDistance()
 {
     DeflateBits bits;
@@ -97,22 +130,18 @@ std::vector<unsigned char> PngWithReservedDistance()
     std::vector<unsigned char> zlib = { 0x78, 0x01 };
     zlib.insert(zlib.end(), bits.bytes.begin(), bits.bytes.end());
     zlib.insert(zlib.end(), { 0, 0, 0, 0 }); // the checksum, which the decoder does not check
-    std::vector<unsigned char> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    PutChunk(png, "IHDR", { 0, 0, 0, 4, 0, 0, 0, 1, 8, 0, 0, 0, 0 });
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", {});
-    return png;
+    return Png({ { "IHDR", { 0, 0, 0, 4, 0, 0, 0, 1, 8, 0, 0, 0, 0 } }, { "IDAT", zlib }, { "IEND", {} } });
 }
 
-// The bytes a damaged file leaves unwritten read as 0, never as what the decoder's memory held
-// (the address sanitizer fills new memory with 0xBE, which shows there otherwise).
-TEST(D3dxImage, BytesADamagedPngLeavesUnwrittenReadAsZeros)
-{
-    const std::vector<unsigned char> file = PngWithReservedDistance();
-    dx::Image img;
-    ASSERT_TRUE(dx::DecodeImage(file.data(), file.size(), &img));
-    EXPECT_EQ(img.pixels, (std::vector<uint32_t> { 0xFF414141u, 0xFF000000u, 0xFF000000u, 0xFF000000u }));
-}
+// 76 bytes: a PNG of 4 x 2 RGBA pixels whose image data is a zlib stream whose first deflate
+// block has the reserved type 3, every CRC right.
+const std::vector<unsigned char> kPngWithReservedBlockType = {
+    0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', //
+    0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0x7F, 0xA8, 0x7D, 0x63, //
+    0, 0, 0, 19, 'I', 'D', 'A', 'T', 0x78, 0x01, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0x34, 0x08, 0x7C, 0x5D, //
+    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82, //
+};
 
 TEST(D3dxImage, PngKeepsSizeAlphaAndTopRow)
 {
@@ -218,24 +247,7 @@ struct StoredPng {
             raw.insert(
                 raw.end(), px.begin() + size_t(y) * w * channels, px.begin() + size_t(y + 1) * w * channels);
         }
-        std::vector<unsigned char> zlib = { 0x78, 0x01 };
-        uint32_t a = 1, b = 0;
-        for (unsigned char v : raw) {
-            a = (a + v) % 65521;
-            b = (b + a) % 65521;
-        }
-        for (size_t at = 0; at < raw.size() || at == 0;) {
-            const size_t n = std::min(block, raw.size() - at);
-            zlib.push_back(at + n == raw.size() ? 1 : 0);
-            zlib.insert(zlib.end(),
-                { static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                    static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8) });
-            zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
-            at += n;
-            if (n == 0)
-                break;
-        }
-        Put32(zlib, b << 16 | a);
+        const std::vector<unsigned char> zlib = StoredZlib(raw, block);
         std::vector<unsigned char> out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
         std::vector<unsigned char> ihdr;
         Put32(ihdr, w);
@@ -400,6 +412,122 @@ TEST(D3dxImage, BmpPixelsPastThePaletteReadBlack)
         ASSERT_EQ(img.pixels.size(), c.rgb.size()) << c.what;
         for (size_t i = 0; i < c.rgb.size(); ++i)
             EXPECT_EQ(img.pixels[i], 0xFF000000u | c.rgb[i]) << c.what << ", pixel " << i;
+    }
+}
+
+// A damaged PNG is refused with a reason of the reader's own for that file, whatever was refused
+// before it in the process (the decoder before kept one reason for all its reads: a file it
+// refused without giving one, such as a deflate block of the reserved type, read the last file's
+// reason, or crashed the reader when there was none). The size read, which reads no image data,
+// refuses what it reads with the reason the decode gives. What damaged image data leaves
+// unwritten is never shown: such a file is refused.
+TEST(D3dxImage, DamagedPngsAreRefusedEachWithItsOwnReason)
+{
+    const std::vector<unsigned char> ihdr = { 0, 0, 0, 1, 0, 0, 0, 2, 8, 0, 0, 0, 0 }; // 1 x 2 grey
+    const std::vector<unsigned char> twoRows = StoredZlib({ 0, 0x41, 0, 0x42 });
+    const std::string stopped = "PNG image data could not be decoded to its last row";
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::string reason;
+        bool sized; // the size read passes it
+    } cases[] = {
+        { "an unknown critical chunk",
+            Png({ { "IHDR", ihdr }, { "ABCD", {} }, { "IDAT", twoRows }, { "IEND", {} } }),
+            "PNG data could not be decoded: ABCD: unhandled critical chunk", false },
+        { "a deflate block of the reserved type", kPngWithReservedBlockType, stopped, true },
+        { "a copy from a reserved distance", PngWithReservedDistance(), stopped, true },
+        { "image data ending after the first of two rows",
+            Png({ { "IHDR", ihdr }, { "IDAT", StoredZlib({ 0, 0x41 }) }, { "IEND", {} } }), stopped, true },
+    };
+    for (const auto& before : cases)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", after " + before.what);
+            dx::Image img;
+            std::string error;
+            EXPECT_FALSE(dx::DecodeImage(before.file.data(), before.file.size(), &img, &error));
+            error.clear();
+            EXPECT_FALSE(dx::DecodeImage(c.file.data(), c.file.size(), &img, &error));
+            EXPECT_EQ(error, c.reason);
+            int w = 0, h = 0;
+            std::string sizeError;
+            EXPECT_EQ(dx::ReadImageSize(c.file.data(), c.file.size(), &w, &h, &sizeError), c.sized);
+            EXPECT_EQ(sizeError, c.sized ? "" : c.reason);
+        }
+    const std::vector<unsigned char> sound = Png({ { "IHDR", ihdr }, { "IDAT", twoRows }, { "IEND", {} } });
+    std::string error;
+    EXPECT_EQ(Decoded(sound, &error), (std::vector<uint32_t> { 0xFF414141u, 0xFF424242u })) << error;
+}
+
+// The image data is inflated only as far as the rows go, and what the stream holds past them is
+// never read: a 1 x 1 picture whose stream goes on for 1 MiB more, then breaks, reads as its
+// pixel (the decoder before inflated the whole stream first, to 1 GiB and more for a file of
+// 1 MB, and refused this one at the break).
+TEST(D3dxImage, PngImageDataPastTheRowsIsNotInflated)
+{
+    DeflateBits bits;
+    bits.Value(0, 1); // not the last block
+    bits.Value(1, 2); // fixed Huffman codes
+    for (uint32_t literal : { 0, 1, 2, 3, 4 }) // the filter byte, then red, green, blue, alpha
+        bits.Code(0x30 + literal, 8);
+    for (int i = 0; i < 4096; ++i) {
+        bits.Code(0xC5, 8); // length code 285: 258 bytes
+        bits.Code(0, 5); // distance code 0: from 1 byte back
+    }
+    bits.Code(0, 7); // end of block
+    bits.Value(1, 1); // the last block
+    bits.Value(0, 2); // stored, its length (1) not matching its complement (0)
+    std::vector<unsigned char> zlib = { 0x78, 0x01 };
+    zlib.insert(zlib.end(), bits.bytes.begin(), bits.bytes.end());
+    zlib.insert(zlib.end(), { 1, 0, 0, 0, 0x55 });
+    const std::vector<unsigned char> file
+        = Png({ { "IHDR", { 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0 } }, { "IDAT", zlib }, { "IEND", {} } });
+    std::string error;
+    EXPECT_EQ(Decoded(file, &error), (std::vector<uint32_t> { 0x04010203u })) << error;
+}
+
+// A palette PNG's pixels that index past the entries its PLTE holds read opaque black, and past
+// those of its tRNS opaque, whatever the decoder's memory held (the decoder before read its
+// stack there, different from load to load).
+TEST(D3dxImage, PngPixelsPastThePaletteReadOpaqueBlack)
+{
+    const auto palettePng = [](unsigned char bits, uint32_t width, const std::vector<unsigned char>& plte,
+                                const std::vector<unsigned char>& trns,
+                                const std::vector<unsigned char>& row) {
+        std::vector<std::pair<const char*, std::vector<unsigned char>>> chunks
+            = { { "IHDR", { 0, 0, 0, static_cast<unsigned char>(width), 0, 0, 0, 1, bits, 3, 0, 0, 0 } },
+                  { "PLTE", plte } };
+        if (!trns.empty())
+            chunks.push_back({ "tRNS", trns });
+        std::vector<unsigned char> raw = { 0 }; // the filter byte
+        raw.insert(raw.end(), row.begin(), row.end());
+        chunks.push_back({ "IDAT", StoredZlib(raw) });
+        chunks.push_back({ "IEND", {} });
+        return Png(chunks);
+    };
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        { "8 bits, one entry", palettePng(8, 4, { 0xFF, 0, 0 }, {}, { 0, 1, 128, 255 }),
+            { kRed, kBlack, kBlack, kBlack } },
+        { "8 bits, one entry with its alpha", palettePng(8, 4, { 0xFF, 0, 0 }, { 0x80 }, { 0, 1, 128, 255 }),
+            { 0x80FF0000u, kBlack, kBlack, kBlack } },
+        { "8 bits, two entries, one alpha",
+            palettePng(8, 3, { 0xFF, 0, 0, 0, 0xFF, 0 }, { 0x40 }, { 1, 0, 2 }),
+            { kGreen, 0x40FF0000u, kBlack } },
+        { "2 bits, three entries",
+            palettePng(2, 4, { 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF }, {}, { 0b11100100 }),
+            { kBlack, kBlue, kGreen, kRed } },
+        { "1 bit, one entry", palettePng(1, 2, { 0, 0xFF, 0 }, {}, { 0b01000000 }), { kGreen, kBlack } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirtyStack();
+        std::string error;
+        EXPECT_EQ(Decoded(c.file, &error), c.pixels) << error;
     }
 }
 
@@ -796,10 +924,10 @@ TEST(D3dxImage, PngsWhoseChunksFailTheirCrcAreRefused)
     }
 }
 
-// A PNG with a chunk that runs past the end of the file is refused, naming the chunk, before
-// anything is decoded or allocated for what it declares: the size read refuses it as the
-// decode does. A file that ends where a chunk would start is left to the decoder.
-TEST(D3dxImage, PngsWithAChunkPastTheEndOfTheFileAreRefused)
+// A PNG with a chunk that runs past the end of the file, or that ends where a chunk would start
+// before IEND came, is refused, naming the chunk or the missing IEND, before anything is decoded
+// or allocated for what it declares: the size read refuses it as the decode does.
+TEST(D3dxImage, PngsCutShortOrWithAChunkPastTheEndAreRefused)
 {
     StoredPng p;
     p.w = 1;
@@ -816,19 +944,29 @@ TEST(D3dxImage, PngsWithAChunkPastTheEndOfTheFileAreRefused)
         return file;
     };
     const auto cut = [&](size_t bytes) { return std::vector<unsigned char>(sound.begin(), sound.begin() + bytes); };
+    std::vector<unsigned char> textAfterData = cut(iend); // a tEXt chunk of 64 bytes holding 3, then IEND
+    textAfterData.insert(textAfterData.end(), { 0, 0, 0, 64, 't', 'E', 'X', 't', 'a', 0, 'b' });
+    textAfterData.insert(textAfterData.end(), sound.begin() + static_cast<ptrdiff_t>(iend), sound.end());
     const struct {
         const char* what;
         std::vector<unsigned char> file;
-        const char* error; // null: refused by the decoder's own reason
+        const char* error;
     } cases[] = {
-        { "IDAT declaring 2 GiB", withLength(idat, 0x7FFFFFF0u), "PNG chunk IDAT runs past the end of the file" },
-        { "IDAT declaring one byte more than the file holds", withLength(idat, uint32_t(sound.size() - idat - 11)),
+        { "IDAT declaring 2 GiB", withLength(idat, 0x7FFFFFF0u),
+            "PNG chunk IDAT runs past the end of the file" },
+        { "IDAT declaring 0x80000000 bytes", withLength(idat, 0x80000000u),
+            "PNG chunk IDAT runs past the end of the file" },
+        { "IDAT declaring one byte more than the file holds",
+            withLength(idat, uint32_t(sound.size() - idat - 11)),
             "PNG chunk IDAT runs past the end of the file" },
         { "IHDR declaring 1 KiB", withLength(8, 1024), "PNG chunk IHDR runs past the end of the file" },
+        { "tEXt after IDAT declaring more than the file holds", textAfterData,
+            "PNG chunk tEXt runs past the end of the file" },
         { "cut inside IDAT's data", cut(idat + 8 + 5), "PNG chunk IDAT runs past the end of the file" },
         { "cut before IDAT's CRC ends", cut(iend - 1), "PNG chunk IDAT runs past the end of the file" },
         { "cut inside IDAT's type", cut(idat + 6), "PNG chunk ???? runs past the end of the file" },
-        { "cut where IEND would start", cut(iend), nullptr },
+        { "cut inside IEND's CRC", cut(sound.size() - 2), "PNG chunk IEND runs past the end of the file" },
+        { "cut where IEND would start", cut(iend), "PNG ends before its IEND chunk" },
     };
     std::string error;
     EXPECT_EQ(Decoded(sound, &error), (std::vector<uint32_t> { 0x04010203u })) << error;
@@ -836,17 +974,11 @@ TEST(D3dxImage, PngsWithAChunkPastTheEndOfTheFileAreRefused)
         SCOPED_TRACE(c.what);
         error.clear();
         EXPECT_TRUE(Decoded(c.file, &error).empty());
+        EXPECT_EQ(error, c.error);
         int w = 0, h = 0;
-        std::string sizeError;
-        const bool sized = dx::ReadImageSize(c.file.data(), c.file.size(), &w, &h, &sizeError);
-        if (c.error) {
-            EXPECT_EQ(error, c.error);
-            EXPECT_FALSE(sized);
-            EXPECT_EQ(sizeError, c.error);
-        } else {
-            EXPECT_FALSE(error.empty());
-            EXPECT_EQ(error.find("past the end"), std::string::npos) << error;
-        }
+        error.clear();
+        EXPECT_FALSE(dx::ReadImageSize(c.file.data(), c.file.size(), &w, &h, &error));
+        EXPECT_EQ(error, c.error);
     }
 }
 

@@ -7,18 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <png.h>
 #include <string_view>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_MALLOC(bytes) plat::AllocateLarge(bytes)
-#define STBI_REALLOC_SIZED(block, oldBytes, newBytes) plat::ReallocateLarge(block, oldBytes, newBytes)
-#define STBI_FREE(block) plat::FreeLarge(block)
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
 
 namespace dx {
 
@@ -35,7 +29,7 @@ bool Fail(std::string* error, std::string_view reason)
 }
 
 // One pixel of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels as 0xAARRGGBB.
-uint32_t Argb(const stbi_uc* p, int channels)
+uint32_t Argb(const uint8_t* p, int channels)
 {
     switch (channels) {
     case 1:
@@ -56,6 +50,11 @@ uint32_t BigEndian32(const uint8_t* p)
 
 constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
+bool IsPng(const uint8_t* data, size_t size)
+{
+    return size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+}
+
 // A fuzzing build reads past a chunk that does not match its CRC, so that the inputs the fuzzer
 // mutates reach the decoder behind the check.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -73,27 +72,29 @@ std::string ChunkName(const uint8_t* type)
     return name;
 }
 
-// The reason for refusing a PNG: a chunk up to IEND that runs past the end of the file (its
-// length, type and CRC, or the data its length declares), or one of the first `crcChunks`
-// chunks that does not match its CRC (over its type and data). Empty when all is whole, and for
-// a file without the PNG signature. Bytes after IEND are not read, and a file that ends where
-// a chunk would start is left to the decoder.
+// The reason for refusing a PNG (a file with the signature): a chunk up to IEND that runs past
+// the end of the file (its length, type and CRC, or the data its length declares), one of the
+// first `crcChunks` chunks that does not match its CRC (over its type and data), or a file that
+// ends where a chunk would start before IEND came. Empty when all is whole. Bytes after IEND are
+// not read.
 std::string ChunkFault(const uint8_t* data, size_t size, size_t crcChunks)
 {
-    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0)
-        return {};
-    for (size_t at = 8; at < size; crcChunks -= crcChunks > 0) {
+    for (size_t at = 8;; crcChunks -= crcChunks > 0) {
+        if (at == size)
+            return "PNG ends before its IEND chunk";
+        if (size - at < 12)
+            return "PNG chunk " + (size - at >= 8 ? ChunkName(data + at + 4) : "????")
+                + " runs past the end of the file";
         const uint8_t* type = data + at + 4;
-        if (size - at < 12 || BigEndian32(data + at) > size - at - 12)
-            return "PNG chunk " + (size - at >= 8 ? ChunkName(type) : "????") + " runs past the end of the file";
         const uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12)
+            return "PNG chunk " + ChunkName(type) + " runs past the end of the file";
         if (crcChunks > 0 && Crc32(type, 4 + size_t(length)) != BigEndian32(type + 4 + length) && kCrcRefuses)
             return "PNG chunk " + ChunkName(type) + " does not match its CRC";
         if (std::memcmp(type, "IEND", 4) == 0)
-            break;
+            return {};
         at += 12 + size_t(length);
     }
-    return {};
 }
 
 // The data of a PNG's zlib stream of stored (uncompressed) deflate blocks, read across its
@@ -129,8 +130,7 @@ public:
         }
         return true;
     }
-    // The rest of the final block, then IEND after the last IDAT chunk: what stb_image reads
-    // before it takes the image.
+    // The rest of the final block, then IEND right after the last IDAT chunk.
     bool Finish()
     {
         for (;;) {
@@ -194,7 +194,7 @@ private:
 // The fast way for PNGs such as the glyph atlases: 8 bits a channel, not interlaced, only
 // IHDR, IDAT and IEND chunks, the image data in stored deflate blocks and every row
 // unfiltered. Each row is spread to A8R8G8B8 from the file's bytes, with no decoded copy of
-// the image. False (rows partly written) for any other file, which stb_image then decodes.
+// the image. False (rows partly written) for any other file, which libpng then decodes.
 bool DecodeStoredPng(const uint8_t* data, size_t size, void* rows, size_t pitch)
 {
     if (size < 33 || std::memcmp(data, kPngSignature, 8) != 0 || BigEndian32(data + 8) != 13
@@ -222,6 +222,94 @@ bool DecodeStoredPng(const uint8_t* data, size_t size, void* rows, size_t pitch)
     return stream.Finish();
 }
 
+// One read of a PNG through libpng's progressive reader, which inflates the image data only as
+// far as the rows need and ignores what follows them: the size alone (without rows), or the
+// pixels into `height` rows of `pitch` bytes at `rows`. Each read keeps its own reason.
+struct LibpngRead {
+    unsigned char* rows = nullptr;
+    size_t pitch = 0;
+    uint32_t width = 0, height = 0;
+    bool interlaced = false;
+    uint32_t rowsToCome = 0; // of every pass
+    char reason[160] = {};
+};
+
+void OnLibpngError(png_structp png, png_const_charp message)
+{
+    auto* read = static_cast<LibpngRead*>(png_get_error_ptr(png));
+    std::snprintf(read->reason, sizeof read->reason, "PNG data could not be decoded: %s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings tell of what libpng passes over (image data after the last row, a damaged tRNS):
+// nothing to show.
+void OnLibpngWarning(png_structp, png_const_charp)
+{
+}
+
+// The header, read when the image data starts: the size, and for the pixels 8-bit RGBA rows
+// whatever the file holds (palettes and bit depths below 8 expanded, a transparent colour made
+// alpha, 16 bits cut to their high byte, grey made RGB, opaque where there is no alpha).
+void OnLibpngInfo(png_structp png, png_infop info)
+{
+    auto* read = static_cast<LibpngRead*>(png_get_progressive_ptr(png));
+    read->width = png_get_image_width(png, info);
+    read->height = png_get_image_height(png, info);
+    if (!read->rows) {
+        png_process_data_pause(png, 0);
+        return;
+    }
+    read->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    read->rowsToCome = read->interlaced ? 0 : read->height;
+    for (int pass = 0; read->interlaced && pass < 7; ++pass)
+        if (PNG_PASS_COLS(read->width, pass) > 0)
+            read->rowsToCome += PNG_PASS_ROWS(read->height, pass);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+}
+
+// A row of a pass (of the image, when it is not interlaced), spread to its pixels.
+void OnLibpngRow(png_structp png, png_bytep row, png_uint_32 number, int pass)
+{
+    auto* read = static_cast<LibpngRead*>(png_get_progressive_ptr(png));
+    if (read->rowsToCome == 0)
+        return;
+    --read->rowsToCome;
+    const uint32_t y = read->interlaced ? PNG_ROW_FROM_PASS_ROW(number, pass) : number;
+    const uint32_t first = read->interlaced ? PNG_PASS_START_COL(pass) : 0;
+    const uint32_t step = read->interlaced ? 1u << PNG_PASS_COL_SHIFT(pass) : 1;
+    auto* out = reinterpret_cast<uint32_t*>(read->rows + y * read->pitch);
+    for (uint32_t x = first; x < read->width; x += step, row += 4)
+        out[x] = Argb(row, 4);
+}
+
+// Runs libpng over a PNG whose chunks the walk has found whole: false, with the read's reason,
+// when it refuses it. The walk has judged the CRCs, which cover the image data too, so libpng
+// checks neither them nor the data's Adler-32; it reads no chunk but IHDR, PLTE, tRNS, IDAT and
+// IEND.
+bool RunLibpng(const uint8_t* data, size_t size, LibpngRead* read)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, OnLibpngError, OnLibpngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(read->reason, sizeof read->reason, "PNG decoder could not be made");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_progressive_read_fn(png, read, OnLibpngInfo, OnLibpngRow, nullptr);
+        png_process_data(png, info, const_cast<png_bytep>(data), size);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return read->reason[0] == '\0';
+}
+
 } // namespace
 
 bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::string* error)
@@ -230,15 +318,22 @@ bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::
         return Fail(error, "empty image data");
     if (size > static_cast<size_t>(INT_MAX))
         return Fail(error, "image data too large");
-    int w = 0, h = 0, channels = 0;
-    const auto* bytes = static_cast<const stbi_uc*>(data);
+    int w = 0, h = 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
     if (IsBmp(bytes, size)) {
         if (const char* reason = ReadBmpSize(bytes, size, &w, &h))
             return Fail(error, reason);
-    } else if (const std::string fault = ChunkFault(bytes, size, 1); !fault.empty()) { // chunks whole, IHDR's CRC
+    } else if (!IsPng(bytes, size)) {
+        return Fail(error, "image is neither a PNG nor a BMP");
+    } else if (const std::string fault = ChunkFault(bytes, size, 1);
+               !fault.empty()) { // chunks whole, IHDR's CRC
         return Fail(error, fault);
-    } else if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
-        return Fail(error, stbi_failure_reason());
+    } else {
+        LibpngRead read;
+        if (!RunLibpng(bytes, size, &read))
+            return Fail(error, read.reason);
+        w = static_cast<int>(std::min<uint32_t>(read.width, INT_MAX));
+        h = static_cast<int>(std::min<uint32_t>(read.height, INT_MAX));
     }
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
         return Fail(error, "image size out of range");
@@ -249,10 +344,10 @@ bool ReadImageSize(const void* data, size_t size, int* width, int* height, std::
 
 bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, std::string* error)
 {
-    int w = 0, h = 0, channels = 0;
+    int w = 0, h = 0;
     if (!ReadImageSize(data, size, &w, &h, error))
         return false;
-    const auto* bytes = static_cast<const stbi_uc*>(data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
     if (IsBmp(bytes, size)) {
         const char* reason = DecodeBmp(bytes, size, rows, pitch);
         return !reason || Fail(error, reason);
@@ -261,17 +356,13 @@ bool DecodeImageInto(const void* data, size_t size, void* rows, size_t pitch, st
         return Fail(error, fault);
     if (DecodeStoredPng(bytes, size, rows, pitch))
         return true;
-    // The file's own channels, spread to A8R8G8B8 here: no converted copy of the image.
-    stbi_uc* decoded = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 0);
-    if (!decoded)
-        return Fail(error, stbi_failure_reason());
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* p = decoded + static_cast<size_t>(y) * w * channels;
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(rows) + y * pitch);
-        for (int x = 0; x < w; ++x, p += channels)
-            row[x] = Argb(p, channels);
-    }
-    stbi_image_free(decoded);
+    LibpngRead read;
+    read.rows = static_cast<unsigned char*>(rows);
+    read.pitch = pitch;
+    if (!RunLibpng(bytes, size, &read))
+        return Fail(error, read.reason);
+    if (read.rowsToCome > 0)
+        return Fail(error, "PNG image data could not be decoded to its last row");
     return true;
 }
 
