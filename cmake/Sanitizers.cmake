@@ -1,8 +1,11 @@
 # Sanitizer builds: VALNERIA_SANITIZE=address (address + undefined), thread, or fuzzer (clang
 # only: address + undefined with libFuzzer's coverage; the fuzz targets link libFuzzer itself).
+# GCC's `undefined` leaves out float-to-int conversions that overflow, so the address build names
+# them; clang's `undefined` (the fuzzer build) holds them already.
 if(VALNERIA_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 elseif(VALNERIA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

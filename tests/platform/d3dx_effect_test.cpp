@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,6 +91,42 @@ TEST(EffectSource, MalformedFilesFailWithTheLine)
         EXPECT_FALSE(dx::ParseEffectSource(c.text.data(), c.text.size(), &source, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find(c.line), std::string::npos) << error;
+    }
+}
+
+// The device hands int and bool parameters to their uniforms as ints, so their defaults must be
+// numbers that an int holds; floats take any.
+TEST(EffectSource, IntAndBoolDefaultsAreNumbersAnIntHolds)
+{
+    const std::string program
+        = "vertex v\nvoid main(){}\nend\nfragment f\nvoid main(){}\nend\ntechnique T\npass 0 v f\n";
+    struct Case {
+        const char* param;
+        bool kept;
+        float value;
+    } cases[] = {
+        { "param int n = nan", false, 0 },
+        { "param bool n = inf", false, 0 },
+        { "param int n = -inf", false, 0 },
+        { "param bool n = 1e39", false, 0 }, // past a float: read as infinity
+        { "param int n = 2147483648", false, 0 },
+        { "param int n = -3e9", false, 0 },
+        { "param int[2] n = 1 nan", false, 0 },
+        { "param int n = -2147483648", true, -2147483648.0f },
+        { "param int n = 2147483520", true, 2147483520.0f }, // the largest float below 2^31
+        { "param bool n = true", true, 1.0f },
+        { "param float n = 1e39", true, std::numeric_limits<float>::infinity() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.param);
+        const std::string text = "param float x\n" + std::string(c.param) + "\n" + program;
+        dx::EffectSource source;
+        std::string error;
+        ASSERT_EQ(dx::ParseEffectSource(text.data(), text.size(), &source, &error), c.kept) << error;
+        if (c.kept)
+            EXPECT_EQ(source.params[1].defaults[0], c.value);
+        else
+            EXPECT_NE(error.find("line 2: default"), std::string::npos) << error;
     }
 }
 

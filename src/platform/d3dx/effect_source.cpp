@@ -65,6 +65,13 @@ bool Lookup(const Named* table, size_t n, const std::string& word, uint32_t* out
     return false;
 }
 
+// Whether the device can hand a default to an int or bool uniform: a finite number whose whole
+// part an int holds (NaN compares false both ways).
+bool FitsInt(float value)
+{
+    return value >= -2147483648.0f && value < 2147483648.0f;
+}
+
 bool ParseType(std::string word, ParamType* type, int* count)
 {
     *count = 1;
@@ -219,6 +226,9 @@ private:
                 p.defaults[i - 4] = std::strtof(w[i].c_str(), &end);
                 if (*end != '\0')
                     return Fail("bad number \"" + w[i] + "\"");
+                if ((p.type == ParamType::Int || p.type == ParamType::Bool) && !FitsInt(p.defaults[i - 4]))
+                    return Fail(
+                        "default \"" + w[i] + "\" of \"" + p.name + "\" is not a number an int holds");
             }
         }
         out_->params.push_back(std::move(p));
