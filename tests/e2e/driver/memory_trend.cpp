@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace e2e {
 namespace {
@@ -21,8 +23,7 @@ struct Sitting {
     std::vector<double> heldKb;
 };
 
-// The samples in town after the warm-up, a sitting for each stay and content, in the order
-// they were first met.
+// The samples in town after the warm-up, a sitting for each stay and content.
 std::vector<Sitting> Sittings(const std::vector<MemorySample>& curve, double warmUpSeconds)
 {
     std::vector<Sitting> sittings;
@@ -45,15 +46,45 @@ struct Level {
     long content;
 };
 
-// The slopes in KB a second between every two levels from `from` on with the same content.
-std::vector<double> SteadySlopes(const std::vector<Level>& levels, std::size_t from)
+// The time the intervals cover together.
+double Covered(std::vector<std::pair<double, double>> intervals)
 {
+    std::sort(intervals.begin(), intervals.end());
+    double covered = 0.0;
+    double reached = std::numeric_limits<double>::lowest();
+    for (const auto& [from, to] : intervals)
+        if (to > reached) {
+            covered += to - std::max(from, reached);
+            reached = to;
+        }
+    return covered;
+}
+
+// The pairs of levels with the same content from `from` seconds on, which the stretch reaches
+// to its last level.
+MemoryStretch Stretch(const std::vector<Level>& levels, double from)
+{
+    MemoryStretch stretch;
     std::vector<double> slopes;
-    for (std::size_t i = from; i < levels.size(); ++i)
-        for (std::size_t j = i + 1; j < levels.size(); ++j)
-            if (levels[j].content == levels[i].content)
-                slopes.push_back((levels[j].kb - levels[i].kb) / (levels[j].seconds - levels[i].seconds));
-    return slopes;
+    std::vector<std::pair<double, double>> intervals;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const Level& a = levels[i];
+        if (a.seconds < from)
+            continue;
+        stretch.seconds = std::max(stretch.seconds, a.seconds - from);
+        for (std::size_t j = i + 1; j < levels.size(); ++j) {
+            const Level& b = levels[j];
+            if (b.seconds < from || b.content != a.content)
+                continue;
+            slopes.push_back((b.kb - a.kb) / (b.seconds - a.seconds) * 60.0);
+            intervals.emplace_back(std::min(a.seconds, b.seconds), std::max(a.seconds, b.seconds));
+        }
+    }
+    stretch.pairs = static_cast<int>(slopes.size());
+    stretch.coveredSeconds = Covered(std::move(intervals));
+    if (!slopes.empty())
+        stretch.slopeKbPerMinute = Median(std::move(slopes));
+    return stretch;
 }
 
 // "+12", "-3", "+0".
@@ -64,22 +95,41 @@ std::string SignedWhole(double value)
     return text;
 }
 
+std::string Minutes(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds / 60.0);
+    return text;
+}
+
 } // namespace
+
+std::string MemoryStretch::Text() const
+{
+    return std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs") + " with the same content over "
+        + Minutes(coveredSeconds) + " of " + Minutes(seconds) + " minutes";
+}
 
 std::string MemoryTrend::Text() const
 {
     std::string text = std::to_string(samples) + " samples in town after the warm-up in "
         + std::to_string(sittings) + " sittings";
     if (verdict == MemoryVerdict::NotJudgedTooFewSamples)
-        return text + ": memory not judged (too few samples in town, fewer than " + std::to_string(kJudgedSamples)
-            + ")";
-    text += ", " + std::to_string(pairs) + " pairs with the same content";
+        return text + ": memory not judged (too few samples in town, fewer than "
+            + std::to_string(kJudgedSamples) + ")";
+    text += ", " + whole.Text();
     if (verdict == MemoryVerdict::NotJudgedNoPairs)
         return text + ": memory not judged (no stays in town to compare)";
-    text += ", median slope " + SignedWhole(slopeKbPerMinute) + " KB a minute ("
-        + (laterPairs > 0 ? SignedWhole(laterSlopeKbPerMinute) + " in the later half" : "no pair in the later half")
-        + "): " + (Growing() ? "GROWING" : "steady");
-    return text;
+    if (verdict == MemoryVerdict::NotJudgedTooLittleEvidence)
+        return text + ": memory not judged (too little evidence: fewer than " + std::to_string(kEnoughPairs)
+            + " pairs, or over less than half the time)";
+    text += ", median slope " + SignedWhole(whole.slopeKbPerMinute) + " KB a minute (later half: ";
+    if (later.pairs == 0)
+        text += "no pair";
+    else
+        text += SignedWhole(later.slopeKbPerMinute) + ", " + later.Text()
+            + (later.Evidence() ? "" : ", too little to count");
+    return text + "): " + (Growing() ? "GROWING" : "steady");
 }
 
 MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSeconds, double allowanceKb)
@@ -95,23 +145,26 @@ MemoryTrend JudgeMemory(const std::vector<MemorySample>& curve, double warmUpSec
     std::vector<Level> levels;
     for (const Sitting& sitting : sittings)
         levels.push_back({ Median(sitting.seconds), Median(sitting.heldKb), sitting.content });
-    std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.seconds < b.seconds; });
-    const std::vector<double> slopes = SteadySlopes(levels, 0);
-    trend.pairs = static_cast<int>(slopes.size());
-    if (slopes.empty()) {
+    const auto [first, last] = std::minmax_element(
+        levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.seconds < b.seconds; });
+    trend.whole = Stretch(levels, first->seconds);
+    trend.later = Stretch(levels, (first->seconds + last->seconds) / 2.0);
+    if (trend.whole.pairs == 0) {
         trend.verdict = MemoryVerdict::NotJudgedNoPairs;
         return trend;
     }
-    trend.slopeKbPerMinute = Median(slopes) * 60.0;
-    const double span = levels.back().seconds - levels.front().seconds;
-    std::size_t later = 0;
-    while (levels[later].seconds < levels.front().seconds + span / 2.0)
-        ++later;
-    const std::vector<double> laterSlopes = SteadySlopes(levels, later);
-    trend.laterPairs = static_cast<int>(laterSlopes.size());
-    trend.laterSlopeKbPerMinute = laterSlopes.empty() ? trend.slopeKbPerMinute : Median(laterSlopes) * 60.0;
-    const double slower = std::min(trend.slopeKbPerMinute, trend.laterSlopeKbPerMinute);
-    trend.verdict = slower / 60.0 * span > allowanceKb ? MemoryVerdict::Growing : MemoryVerdict::Steady;
+    if (!trend.whole.Evidence()) {
+        trend.verdict = MemoryVerdict::NotJudgedTooLittleEvidence;
+        return trend;
+    }
+    const double span = trend.whole.seconds;
+    const auto growth = [](double kbPerMinute, double seconds) { return kbPerMinute * seconds / 60.0; };
+    const bool laterCounts = trend.later.Evidence();
+    const bool growingThroughout = growth(trend.whole.slopeKbPerMinute, span) > allowanceKb
+        && (!laterCounts || growth(trend.later.slopeKbPerMinute, span) > allowanceKb);
+    const bool growingLate
+        = laterCounts && growth(trend.later.slopeKbPerMinute, trend.later.seconds) > allowanceKb;
+    trend.verdict = growingThroughout || growingLate ? MemoryVerdict::Growing : MemoryVerdict::Steady;
     return trend;
 }
 
