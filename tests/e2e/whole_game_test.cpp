@@ -7,7 +7,11 @@
 #include "driver/child_process.h"
 #include "driver/conditions.h"
 #include "driver/game_run.h"
+#include "driver/memory_reading.h"
+#include "driver/nav_grid.h"
 #include "driver/play_channel.h"
+#include "driver/reading_sampler.h"
+#include "driver/town_teller.h"
 #include "platform/d3dx/image_decode.h"
 #include "platform/input/key_codes.h"
 #include "scenes/field_scene.h"
@@ -15,8 +19,11 @@
 #include "support/temp_dir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +33,35 @@ namespace {
 
 using namespace e2e;
 using namespace plat::input;
+
+// The soak's side of a run played as the soak plays.
+struct SoakWatch {
+    TownTeller teller; // in the child
+    std::vector<SampledReading> readings; // kept by the test
+};
+
+// The run's keys, and with a teller what the soak's player tells the soak each frame.
+class TellingRun : public KeySource {
+public:
+    TellingRun(ReplayRun& run, TownTeller* teller, PlayChannel& channel)
+        : run_(run)
+        , teller_(teller)
+        , channel_(channel)
+    {
+    }
+
+    void NextFrame(Keys& out) override
+    {
+        run_.NextFrame(out);
+        if (teller_)
+            teller_->Tell(channel_, channel_.frames.load());
+    }
+
+private:
+    ReplayRun& run_;
+    TownTeller* teller_;
+    PlayChannel& channel_;
+};
 
 class WholeGameTest : public testing::Test {
 protected:
@@ -39,8 +75,11 @@ protected:
     // through a signal or hung. What the child wrote on stderr is in `log`. A run that goes
     // wrong ends itself when a step passes its frame limit, however long its frames take; the
     // watchdog only ends a child that no longer makes frames at all (for `hangSeconds`, and
-    // before its first frame for kHangSeconds), and adds where it stood to the log.
-    int Play(ReplayRun& run, Backend backend = Backend::Recording, double hangSeconds = kHangSeconds)
+    // before its first frame for kHangSeconds), and adds where it stood to the log. With
+    // `soak`, the run is played as the soak plays: each frame the child also tells what the
+    // soak's player tells (its teller), and the test takes the soak's readings at every look.
+    int Play(ReplayRun& run, Backend backend = Backend::Recording, double hangSeconds = kHangSeconds,
+        SoakWatch* soak = nullptr)
     {
         SharedPlayChannel shared;
         PlayChannel* channel = shared.get();
@@ -49,11 +88,19 @@ protected:
             return -1;
         }
         run.TellTo(channel);
-        ChildProcess child(dir.path(), [&run, backend] {
-            const int result = RunGame(run, backend);
+        TellingRun keys(run, soak ? &soak->teller : nullptr, *channel);
+        ChildProcess child(dir.path(), [&run, &keys, backend] {
+            const int result = RunGame(keys, backend);
             return run.Finished() ? result : kRunFailedExit;
         });
-        const std::optional<std::string> hang = AwaitChild(child, *channel, hangSeconds, kHangSeconds);
+        ReadingSampler sampler(*channel, 0.0);
+        const double start = MonotonicSeconds();
+        const auto look = [&] {
+            if (const std::optional<SampledReading> kept = sampler.Look(MonotonicSeconds() - start))
+                soak->readings.push_back(*kept);
+        };
+        const std::optional<std::string> hang = AwaitChild(
+            child, *channel, hangSeconds, kHangSeconds, soak ? std::function<void()>(look) : nullptr);
         const int code = child.WaitForExit(hang ? kAbortSeconds : testsupport::kHangGuardSeconds);
         log = child.StderrText();
         if (hang)
@@ -224,6 +271,64 @@ TEST_F(WholeGameTest, QuestOneIsClearedRewardedAndSavedAndASecondProcessLoadsThe
     EXPECT_EQ(town.status.levelIndex, saved.status.levelIndex);
     EXPECT_EQ(town.status.gold, saved.status.gold);
     EXPECT_EQ(town.data.quests[0].clearCount, 1);
+}
+
+// Stands still until the soak has taken three more readings.
+void StandForReadings(ReplayRun& run, const TownTeller& teller)
+{
+    auto from = std::make_shared<long>(0);
+    run.Do("count the readings taken", [&teller, from] { *from = teller.ReadingsTaken(); });
+    run.Step(
+        "stand for three readings", [](const StepFrame&) { return Keys {}; },
+        [&teller, from](const StepFrame&) { return teller.ReadingsTaken() >= *from + 3; }, 60000);
+}
+
+// A game played as the soak plays it: each reading that counts in town carries the stay it was
+// taken in, the first before quest 1 and the second after it, and the readings in the quest
+// count in none. The walker's floor grid, built in town, is left out of the reading.
+TEST_F(WholeGameTest, TheSoaksReadingsCarryTheirStayInTownAndLeaveOutTheWalkersGrid)
+{
+    SoakWatch soak;
+    ReplayRun run;
+    NewGame(run);
+    StandForReadings(run, soak.teller);
+    run.Do("read the memory before and after the walker's grid is made", [] {
+        const double before = TakeMemoryReading().heldKb;
+        CurrentNavGrid();
+        const double after = TakeMemoryReading().heldKb;
+        std::ofstream("records/grid.txt") << before << ' ' << after << ' ' << KeptNavGridBytes() << '\n';
+    });
+    StartQuestOne(run);
+    run.FightUntil(FlowState(kSceneClearBanner), 20000);
+    run.AnswerUntil(InTown() && FlowState(kSceneTalk) && TalkRunning("town/board"));
+    run.DeclineUntil(TownFree());
+    StandForReadings(run, soak.teller);
+    run.Press(kKeyEscape);
+    ASSERT_EQ(Play(run, Backend::Recording, kHangSeconds, &soak), 0) << log;
+
+    std::map<long, int> inTownByStay;
+    int elsewhere = 0;
+    for (const SampledReading& reading : soak.readings) {
+        if (reading.sample.inTown)
+            ++inTownByStay[reading.sample.stay];
+        else
+            ++elsewhere;
+    }
+    ASSERT_EQ(inTownByStay.size(), 2u) << "readings in town in " << inTownByStay.size() << " stays, of "
+                                       << soak.readings.size() << " readings";
+    EXPECT_EQ(inTownByStay.begin()->first, 1);
+    EXPECT_EQ(inTownByStay.rbegin()->first, 2);
+    EXPECT_GE(inTownByStay.begin()->second, 2);
+    EXPECT_GE(inTownByStay.rbegin()->second, 2);
+    EXPECT_GT(elsewhere, 0) << "none in the quest";
+
+    std::ifstream grid(dir / "records/grid.txt");
+    double before = 0.0;
+    double after = 0.0;
+    double gridBytes = 0.0;
+    ASSERT_TRUE(grid >> before >> after >> gridBytes);
+    EXPECT_GT(gridBytes, 1e6) << "the town's grid";
+    EXPECT_NEAR(after, before, 64.0) << "with a grid of " << gridBytes / 1024.0 << " KB";
 }
 
 // The player stands by the monsters until they have beaten it.

@@ -57,13 +57,14 @@ std::optional<PlayChannel::Reading> PlayChannel::Answer(long asked) const
     return reading_;
 }
 
-void PlayChannel::TakeAskedReading(long frame)
+bool PlayChannel::TakeAskedReading(long frame)
 {
     const long asked = readingAsked_.load(std::memory_order_acquire);
     if (asked == readingAnswered_.load(std::memory_order_relaxed))
-        return;
+        return false;
     reading_ = { frame, TakeMemoryReading(), inTown.load(), townStays.load() };
     readingAnswered_.store(asked, std::memory_order_release);
+    return true;
 }
 
 void PlayChannel::CountFrame(long frame, const std::string& doing)
@@ -128,11 +129,13 @@ std::optional<std::string> HangWatch::Check()
         + "; it was at: " + (doing.empty() ? "(nothing told)" : doing);
 }
 
-std::optional<std::string> AwaitChild(
-    ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds)
+std::optional<std::string> AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds,
+    double startSeconds, const std::function<void()>& eachLook)
 {
     HangWatch watch(channel, hangSeconds, startSeconds);
     while (child.Running()) {
+        if (eachLook)
+            eachLook();
         if (std::optional<std::string> hang = watch.Check()) {
             child.Signal(SIGABRT);
             return hang;

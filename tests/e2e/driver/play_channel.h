@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,8 +39,9 @@ public:
     long AskForReading();
     // In the watcher: the reading asked for by that number, once the child has taken it.
     std::optional<Reading> Answer(long asked) const;
-    // In the child, at the start of a frame: takes the reading asked for, if one is.
-    void TakeAskedReading(long frame);
+    // In the child, at the start of a frame: takes the reading asked for, if one is; whether
+    // it took one.
+    bool TakeAskedReading(long frame);
 
     // The frame's count, released after the line of what the player is doing in it (cut to
     // the bytes the channel holds), so a watcher that reads the count reads what the frames
@@ -98,11 +100,11 @@ private:
     double lastProgress_;
 };
 
-// Waits until the child has ended, as long as its frames keep coming. A hung child (HangWatch)
-// is ended with SIGABRT, and what it hung at is returned; nothing for a child that ended by
-// itself.
-std::optional<std::string> AwaitChild(
-    ChildProcess& child, const PlayChannel& channel, double hangSeconds, double startSeconds);
+// Waits until the child has ended, as long as its frames keep coming, calling `eachLook` (when
+// given) at every look at the channel. A hung child (HangWatch) is ended with SIGABRT, and what
+// it hung at is returned; nothing for a child that ended by itself.
+std::optional<std::string> AwaitChild(ChildProcess& child, const PlayChannel& channel, double hangSeconds,
+    double startSeconds, const std::function<void()>& eachLook = {});
 inline std::optional<std::string> AwaitChild(
     ChildProcess& child, const PlayChannel& channel, double hangSeconds)
 {

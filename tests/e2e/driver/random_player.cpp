@@ -1,7 +1,6 @@
 #include "random_player.h"
 
 #include "game_view.h"
-#include "memory_reading.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/crt_random.h"
 #include "scenes/field_scene.h"
@@ -85,8 +84,7 @@ void RandomPlayer::NextFrame(Keys& out)
     if (frame_ % kReportFrames == 0)
         std::fprintf(stderr, "frame %ld: %s\n", frame_, Describe().c_str());
     Count();
-    ShareTownAndCaches();
-    channel_.TakeAskedReading(frame_);
+    townTeller_.Tell(channel_, frame_);
     if (std::string where = Whereabouts(); where != whereabouts_) {
         whereabouts_ = std::move(where);
         framesInPlace_ = 0;
@@ -276,17 +274,6 @@ void RandomPlayer::Count()
     const bool loaded = screen && screen->loaded == 1;
     counts_.loads += loaded && !lastLoaded_;
     lastLoaded_ = loaded;
-}
-
-void RandomPlayer::ShareTownAndCaches()
-{
-    channel_.content.store(ContentCode(CachedContent()));
-    const cFieldScene* field = Field();
-    const bool townField = field && field->inQuest == 0 && field->player && !Title();
-    if (townField && !inTownField_)
-        channel_.townStays.fetch_add(1);
-    inTownField_ = townField;
-    channel_.inTown.store(townField && field->state == kSceneIdle && !field->inputLocked && !Script(1));
 }
 
 } // namespace e2e

@@ -4,6 +4,7 @@
 #include "key_policies.h"
 #include "platform/input/key_source.h"
 #include "play_channel.h"
+#include "town_teller.h"
 
 #include <cstdint>
 #include <string>
@@ -18,8 +19,8 @@ class cSelectMenu;
 // Its randomness comes from the game's generator, seeded in the first frame, so a seed plays
 // the same way as far as the game itself does. The channel is shared with a watcher in
 // another process: each frame is counted into it, and once the watcher sets its stop flag
-// the player holds Escape, which ends the program. It also tells the watcher whether the play
-// is in town and how much the game's caches have held at most, for the memory judgement.
+// the player holds Escape, which ends the program. It also tells the watcher what the soak's
+// memory judgement needs (town_teller.h).
 namespace e2e {
 
 // What a session went through.
@@ -65,7 +66,6 @@ private:
     Keys InField();
     void ChooseIntent(bool inQuest);
     void Count();
-    void ShareTownAndCaches();
     // 0 to n - 1.
     int Roll(int n);
     bool Chance(int percent) { return Roll(100) < percent; }
@@ -88,7 +88,7 @@ private:
     Walker walker_;
     Fighter fighter_;
 
-    bool inTownField_ = false; // the town's field was up in the last frame
+    TownTeller townTeller_;
     std::string whereabouts_;
     long framesInPlace_ = 0;
 

@@ -8,10 +8,10 @@
 #include "child_process.h"
 #include "command_line.h"
 #include "game_run.h"
-#include "memory_reading.h"
 #include "memory_trend.h"
 #include "play_channel.h"
 #include "random_player.h"
+#include "reading_sampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +105,7 @@ struct Session {
 constexpr char kPlayedPrefix[] = "soak session played: ";
 
 // One session: the child plays until the time is up, then is stopped with Escape; the curve
-// is sampled meanwhile into the CSV.
+// is sampled meanwhile (reading_sampler.h) into the CSV.
 Session RunSession(const Options& options, int number, double seconds, std::ofstream& csv)
 {
     Session session;
@@ -127,37 +127,17 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     });
 
     const double start = MonotonicSeconds();
-    // One reading at a time is asked for; the child takes it at the start of a frame, and it is
-    // kept once the frame after has ended: a reading counts in town only when the caches held
-    // the same content and the play stayed in town across it.
-    MemorySample pending {};
-    long asked = 0;
-    long pendingFrame = -1;
-    double nextSample = 0.0;
+    ReadingSampler sampler(*channel, options.sampleSeconds);
     HangWatch watch(*channel, options.hangSeconds, options.hangSeconds);
     bool stopped = false;
     while (child.Running()) {
         const double t = MonotonicSeconds() - start;
-        const long frames = channel->frames.load(std::memory_order_acquire);
-        if (pendingFrame >= 0 && frames >= pendingFrame + 2) {
-            pending.inTown = pending.inTown && channel->inTown.load() && channel->content.load() == pending.content
-                && channel->townStays.load() == pending.stay;
-            session.curve.push_back(pending);
-            csv << number << ',' << pending.seconds << ',' << pendingFrame << ',' << pending.residentKb << ','
-                << pending.heldKb << ',' << pending.content << ',' << pending.inTown << ',' << pending.stay << '\n';
-            pendingFrame = -1;
-        }
-        if (asked > 0) {
-            if (const std::optional<PlayChannel::Reading> reading = channel->Answer(asked)) {
-                const MemoryReading& memory = reading->memory;
-                pending = { t, memory.heldKb, memory.content, reading->inTown, reading->stay, memory.residentKb };
-                pendingFrame = reading->frame;
-                asked = 0;
-            }
-        }
-        if (asked == 0 && pendingFrame < 0 && t >= nextSample) {
-            asked = channel->AskForReading();
-            nextSample += options.sampleSeconds;
+        if (const std::optional<SampledReading> kept = sampler.Look(t)) {
+            const MemorySample& sample = kept->sample;
+            session.curve.push_back(sample);
+            csv << number << ',' << sample.seconds << ',' << kept->frame << ',' << sample.residentKb << ','
+                << sample.heldKb << ',' << sample.content << ',' << sample.inTown << ',' << sample.stay
+                << '\n';
         }
         if (const std::optional<std::string> hang = watch.Check()) {
             session.failure = "hang: " + *hang;
@@ -188,7 +168,7 @@ Session RunSession(const Options& options, int number, double seconds, std::ofst
     }
     session.trend = JudgeMemory(session.curve, options.warmUpMinutes * 60.0, options.allowanceMb * 1024.0);
     if (session.failure.empty() && session.trend.Growing())
-        session.failure = "resident memory keeps growing";
+        session.failure = "the memory the game holds keeps growing";
     return session;
 }
 
@@ -232,7 +212,10 @@ std::string Report(const Options& options, const std::vector<Session>& sessions)
     }
     out << "memory curve: " << (options.out / "memory.csv").string() << "\n"
         << "memory judged in " << judged << " of " << sessions.size() << " sessions\n"
-        << (!passed ? "soak FAILED" : judged > 0 ? "soak passed" : "soak passed without a crash or hang; memory not judged") << "\n";
+        << (!passed             ? "soak FAILED"
+                   : judged > 0 ? "soak passed"
+                                : "soak passed without a crash or hang; memory not judged")
+        << "\n";
     return out.str();
 }
 
