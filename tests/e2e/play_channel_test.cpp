@@ -1,5 +1,6 @@
 // The line a player tells its watcher (driver/play_channel.h).
 #include "driver/play_channel.h"
+#include "support/wait_until.h"
 
 #include <atomic>
 #include <csignal>
@@ -63,6 +64,9 @@ TEST(PlayChannelTest, ALineReadWhileTheNextIsWrittenIsNeverTorn)
 // once after the child is let go would find it where the last one left it).
 TEST(PlayChannelTest, ALineLeftHalfWrittenByAFrozenChildIsMarkedTorn)
 {
+    // A child let go that tells no line for this long hangs (it tells one in microseconds);
+    // below ctest's timeout, so that the test says so.
+    constexpr int kTellSeconds = 60;
     e2e::SharedPlayChannel shared;
     PlayChannel* channel = shared.get();
     ASSERT_NE(channel, nullptr);
@@ -72,21 +76,38 @@ TEST(PlayChannelTest, ALineLeftHalfWrittenByAFrozenChildIsMarkedTorn)
     if (child == 0)
         for (long frame = 1;; ++frame)
             channel->CountFrame(frame, lines[frame % 2]);
-    while (channel->frames.load() == 0)
-        usleep(1000);
+    // Waits until the child has told a line after frame `frames`; "" once it has, else why not.
+    const auto awaitLine = [&](long frames) -> std::string {
+        bool ended = false;
+        const bool told = testsupport::WaitUntil(
+            [&] {
+                ended = waitpid(child, nullptr, WNOHANG) == child;
+                return ended || channel->frames.load() != frames;
+            },
+            1, kTellSeconds);
+        if (ended)
+            return "the child ended at frame " + std::to_string(channel->frames.load());
+        if (told)
+            return "";
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return "the child told no line within " + std::to_string(kTellSeconds) + " s after frame "
+            + std::to_string(frames);
+    };
+    ASSERT_EQ(awaitLine(0), "");
 
     std::string torn;
     for (int stop = 0; stop < 50 && torn.empty(); ++stop) {
         kill(child, SIGSTOP);
         int status = 0;
         waitpid(child, &status, WUNTRACED);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the child ended before stop " << stop + 1;
         const std::string read = channel->Doing();
         if (read != lines[0] && read != lines[1])
             torn = read;
         const long frames = channel->frames.load();
         kill(child, SIGCONT);
-        while (channel->frames.load() == frames)
-            usleep(50);
+        ASSERT_EQ(awaitLine(frames), "") << "let go after stop " << stop + 1;
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
