@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cmath>
+#include "platform/os/int_cast.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -19,17 +20,7 @@ inline void CountUpFrames(std::int32_t& frames)
         ++frames;
 }
 
-// Truncation toward zero; out-of-range values saturate and NaN gives 0.
-inline std::int32_t TruncateToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
+using plat::TruncateToInt;
 
 // The per-frame step of a tween: the total change spread over `frames` (0 when there are
 // no frames, which never run).

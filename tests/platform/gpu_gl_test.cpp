@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -603,6 +604,46 @@ TEST_F(GlDevice, EffectFilesCompileAndBasicPassesBlend)
     EXPECT_EQ(px[kW + 30], 0xFF204060u);
     basic->Release();
     t->Release();
+}
+
+// An int parameter reaches its uniform as the int nearest zero of its value, held to an int's
+// range, whatever the game sets it to (a file may declare as int what the game sets as a float).
+TEST_F(GlDevice, AnIntParameterPastAnIntsRangeReachesItsUniformHeldToIt)
+{
+    const std::string file
+        = "param float4x4 g_wvp\nparam int g_n\n"
+          "vertex v\nlayout(location = LOC_POSITION) in vec3 in_position;\n"
+          "void main() { gl_Position = g_wvp * vec4(in_position, 1.0); }\nend\n"
+          "fragment f\nvoid main() {\n"
+          "    frag_color = vec4(g_n == 2147483647 ? 1.0 : 0.0, g_n == -2147483648 ? 1.0 : 0.0,\n"
+          "        g_n == 0 ? 1.0 : 0.0, 1.0);\n}\nend\n"
+          "technique T\npass 0 v f\n";
+    dx::Effect* effect = nullptr;
+    std::string error;
+    ASSERT_EQ(dx::CreateEffect(device, file.data(), file.size(), &effect, &error), kOk) << error;
+    dx::Matrix wvp = device->state().Get(TransformType::Projection);
+    effect->SetMatrix("g_wvp", &wvp);
+    const struct {
+        float value;
+        uint32_t color;
+    } cases[] = {
+        { 3e9f, 0xFFFF0000u },
+        { -3e9f, 0xFF00FF00u },
+        { std::numeric_limits<float>::quiet_NaN(), 0xFF0000FFu },
+        { std::numeric_limits<float>::infinity(), 0xFFFF0000u },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        effect->SetFloat("g_n", c.value);
+        device->Clear(kClearTarget, 0xFF808080, 1.0f, 0);
+        effect->Begin(nullptr, 0);
+        effect->BeginPass(0);
+        Rect(0, 0, 8, 8, 0xFFFFFFFF);
+        effect->EndPass();
+        effect->End();
+        EXPECT_EQ(BackBuffer()[kW + 1], c.color);
+    }
+    effect->Release();
 }
 
 TEST_F(GlDevice, LitMeshesTakeTheLightAndTheMaterial)

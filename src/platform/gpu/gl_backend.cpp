@@ -2,6 +2,7 @@
 
 #include "platform/gpu/gl_programs.h"
 #include "platform/gpu/resources.h"
+#include "platform/os/int_cast.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -736,7 +737,7 @@ void GlBackend::UseProgram(const DrawCall& call)
             GLint ints[16];
             int n = std::min<int>(u.count, 16);
             for (int i = 0; i < n; ++i)
-                ints[i] = static_cast<GLint>(v[i]);
+                ints[i] = plat::TruncateToInt(v[i]);
             glUniform1iv(location, n, ints);
             continue;
         }
