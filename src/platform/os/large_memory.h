@@ -13,14 +13,6 @@ namespace plat {
 // are first touched.
 void AdviseHugePages(void* data, size_t bytes);
 
-// Memory for an image decoder: blocks of 2 MiB and more are mapped on their own with huge
-// pages advised, smaller ones come from the heap. The size of a block must be given back.
-// Blocks, and the part a block grows by, start as zeros, so that bytes a decoder leaves
-// unwritten in a damaged file read as 0, never as what the memory held before.
-void* AllocateLarge(size_t bytes);
-void* ReallocateLarge(void* block, size_t oldBytes, size_t newBytes);
-void FreeLarge(void* block);
-
 // Makes threads started from now on allocate from the heap arenas that exist already instead
 // of one of their own each. An arena keeps what its thread frees for that thread, and the
 // graphics driver's threads (its GL thread, the rasteriser's) would keep megabytes so.
