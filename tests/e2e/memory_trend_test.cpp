@@ -117,27 +117,40 @@ std::vector<MemorySample> Played(const Play& play)
     return samples;
 }
 
+// A play and the verdict on it.
+struct PlayCase {
+    const char* what;
+    Play play;
+    MemoryVerdict verdict;
+};
+
+// New content at the first four quests only, then content already seen.
+bool FirstFour(int quest)
+{
+    return quest < 4;
+}
+
+double NoLeak(double, bool)
+{
+    return 0.0;
+}
+
+constexpr auto steady = MemoryVerdict::Steady;
+constexpr auto growing = MemoryVerdict::Growing;
+
 TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
 {
     const auto every = [](int) { return true; };
     const auto everyOther = [](int quest) { return quest % 2 == 0; };
-    const auto firstFour = [](int quest) { return quest < 4; };
-    const auto none = [](double, bool) { return 0.0; };
     const auto perMinute = [](double kb) { return [kb](double t, bool) { return kb * t / 60.0; }; };
-    const auto steady = MemoryVerdict::Steady;
-    const auto growing = MemoryVerdict::Growing;
-    const struct {
-        const char* what;
-        Play play;
-        MemoryVerdict verdict;
-    } cases[] = {
+    const PlayCase cases[] = {
         // Every stay in town after its own load: nothing to compare, whether it leaks or not.
-        { "caches filling with new content all session long", { every, none },
+        { "caches filling with new content all session long", { every, NoLeak },
             MemoryVerdict::NotJudgedNoPairs },
         { "a leak of 1 MB a minute, the caches filling at every quest", { every, perMinute(1024.0) },
             MemoryVerdict::NotJudgedNoPairs },
         { "caches filling in the first half, then content already seen",
-            { [](int quest) { return quest < 10; }, none }, steady },
+            { [](int quest) { return quest < 10; }, NoLeak }, steady },
         // Five pairs, each of two neighbouring stays: too few to judge by.
         { "caches filling at two quests of three, and a slow leak of 1 MB a minute",
             { [](int quest) { return quest % 3 != 0; }, perMinute(1024.0) },
@@ -145,7 +158,7 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
         { "caches filling at every other quest, and a leak of 800 KB a minute",
             { everyOther, perMinute(800.0) }, growing },
         { "a leak of 2 MB a minute only while in a quest",
-            { firstFour,
+            { FirstFour,
                 [](double t, bool) {
                     const double quests = std::floor(t / 30.0);
                     return 2048.0 / 60.0 * (10.0 * quests + std::min(t - 30.0 * quests, 10.0));
@@ -158,8 +171,8 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
             { everyOther, [](double t, bool) { return std::max(0.0, t - 180.0) * 1700.0 / 60.0; } },
             growing },
         { "a leak within the allowance, 300 KB a minute", { everyOther, perMinute(300.0) }, steady },
-        { "the level in quests climbing, the town's steady", { firstFour, none, 2048.0 }, steady },
-        { "one step up in town with nothing new cached", { firstFour, none, 0.0, 5000.0 }, steady },
+        { "the level in quests climbing, the town's steady", { FirstFour, NoLeak, 2048.0 }, steady },
+        { "one step up in town with nothing new cached", { FirstFour, NoLeak, 0.0, 5000.0 }, steady },
     };
     for (const auto& c : cases) {
         const MemoryTrend trend = JudgeMemory(Played(c.play), kWarmUp, kAllowance);
@@ -173,38 +186,30 @@ TEST(MemoryTrendTest, WhatTheCachesKeepIsNotALeak)
 TEST(MemoryTrendTest, ASessionIsJudgedOnEnoughPairsAndALateLeakIsGrowing)
 {
     constexpr double kSession = 1200.0;
-    const auto firstFour = [](int quest) { return quest < 4; };
-    const auto none = [](double, bool) { return 0.0; };
     const auto from = [](double start, double kbPerMinute) {
         return [=](double t, bool) { return std::max(0.0, t - start) * kbPerMinute / 60.0; };
     };
     const auto tooLittle = MemoryVerdict::NotJudgedTooLittleEvidence;
-    const auto steady = MemoryVerdict::Steady;
-    const auto growing = MemoryVerdict::Growing;
-    const struct {
-        const char* what;
-        Play play;
-        MemoryVerdict verdict;
-    } cases[] = {
+    const PlayCase cases[] = {
         { "healthy, its only pair two neighbouring stays 200 KB apart",
-            { [](int quest) { return quest != 20; }, none, 0.0, 0.0, kSession,
+            { [](int quest) { return quest != 20; }, NoLeak, 0.0, 0.0, kSession,
                 [](int stay) { return stay == 20 ? 200.0 : 0.0; } },
             tooLittle },
         { "healthy, its pairs only among four neighbouring stays, 300 KB uncounted from the third on",
-            { [](int quest) { return quest < 20 || quest > 22; }, none, 0.0, 0.0, kSession,
+            { [](int quest) { return quest < 20 || quest > 22; }, NoLeak, 0.0, 0.0, kSession,
                 [](int stay) { return stay >= 21 ? 300.0 : 0.0; } },
             tooLittle },
         { "healthy, its pairs only among six neighbouring stays, 300 KB uncounted from the fourth on",
-            { [](int quest) { return quest < 20 || quest > 24; }, none, 0.0, 0.0, kSession,
+            { [](int quest) { return quest < 20 || quest > 24; }, NoLeak, 0.0, 0.0, kSession,
                 [](int stay) { return stay >= 22 ? 300.0 : 0.0; } },
             tooLittle },
         { "healthy, new content at the 33rd quest, and the last stay 10 MB high, from its only reading in "
           "town",
-            { [](int quest) { return quest < 4 || quest == 32; }, none, 0.0, 0.0, kSession,
+            { [](int quest) { return quest < 4 || quest == 32; }, NoLeak, 0.0, 0.0, kSession,
                 [](int stay) { return stay == 39 ? 10000.0 : 0.0; }, 39 },
             steady },
         { "an uncounted level reached in the first third, then held",
-            { firstFour, [](double t, bool) { return std::min(t, 400.0) * 15.0; }, 0.0, 0.0, kSession },
+            { FirstFour, [](double t, bool) { return std::min(t, 400.0) * 15.0; }, 0.0, 0.0, kSession },
             steady },
         { "a leak of 1 MB a minute, the caches filling at every quest of the later half only",
             { [](int quest) { return quest < 4 || quest >= 20; }, from(0.0, 1024.0), 0.0, 0.0, kSession },
@@ -222,11 +227,11 @@ TEST(MemoryTrendTest, ASessionIsJudgedOnEnoughPairsAndALateLeakIsGrowing)
                 0.0, kSession, [](int stay) { return stay == 30 ? 600.0 : 0.0; }, 30 },
             growing },
         { "a leak of 2 MB a minute from minute 14.5 (11 MB kept)",
-            { firstFour, from(870.0, 2048.0), 0.0, 0.0, kSession }, growing },
+            { FirstFour, from(870.0, 2048.0), 0.0, 0.0, kSession }, growing },
         { "a leak of 3 MB a minute from minute 16.5 (10.5 MB kept)",
-            { firstFour, from(990.0, 3072.0), 0.0, 0.0, kSession }, growing },
+            { FirstFour, from(990.0, 3072.0), 0.0, 0.0, kSession }, growing },
         { "a leak of 1 MB a minute that stops at minute 16",
-            { firstFour, [](double t, bool) { return std::min(t, 960.0) * 1024.0 / 60.0; }, 0.0, 0.0,
+            { FirstFour, [](double t, bool) { return std::min(t, 960.0) * 1024.0 / 60.0; }, 0.0, 0.0,
                 kSession },
             growing },
     };
