@@ -3,10 +3,12 @@
 #include "xfile_test_fixtures.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -184,6 +186,63 @@ TEST(XFileRay, TheTreeFindsExactlyWhatEveryFaceFinds)
     check({ 1e20f, 0, 0 }, { -1, 0, 0 });
     EXPECT_EQ(differences, 0) << "of " << rays << " rays";
     EXPECT_GT(hits, rays / 3);
+}
+
+// A stage of 199 triangles, triangle k in the plane x = 2^(k - 72) over 0 <= y, z <= 1: each
+// split of the ray tree cuts the farthest face off, so the tree would be as deep as the faces.
+std::string StepsStage()
+{
+    constexpr int kSteps = 199;
+    std::string text = std::string(xfixture::kHeader) + "Frame Stage {\n  Mesh Steps {\n    "
+        + std::to_string(kSteps * 3) + ";\n";
+    for (int k = 0; k < kSteps; ++k) {
+        char x[32];
+        *std::to_chars(x, x + sizeof x - 1, std::ldexp(1.0f, k - 72)).ptr = '\0';
+        text += "    " + std::string(x) + ";0;0;, " + x + ";1;0;, " + x + ";0;1;"
+            + (k + 1 < kSteps ? ",\n" : ";\n");
+    }
+    text += "    " + std::to_string(kSteps) + ";\n";
+    for (int k = 0; k < kSteps; ++k)
+        text += "    3;" + std::to_string(3 * k) + "," + std::to_string(3 * k + 1) + ","
+            + std::to_string(3 * k + 2) + (k + 1 < kSteps ? ";,\n" : ";;\n");
+    return text + "  }\n}\n";
+}
+
+TEST(XFileRay, AStageOfFacesCutOffOneBySplitIsSearchedToItsLastFace)
+{
+    const std::string text = StepsStage();
+    std::shared_ptr<dx::Mesh> mesh;
+    std::vector<dx::XMaterial> materials;
+    ASSERT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    ASSERT_EQ(mesh->GetNumFaces(), 199u);
+    struct Case {
+        const char* label;
+        dx::Vec3 origin;
+        dx::Vec3 direction;
+        size_t hits;
+        uint32_t face;
+        float dist;
+    };
+    const float last = std::ldexp(1.0f, 126);
+    const Case cases[] = {
+        { "through every face from the smallest", { 0, 0.25f, 0.25f }, { 1, 0, 0 }, 199, 0,
+            std::ldexp(1.0f, -72) },
+        { "through every face from the largest", { 2 * last, 0.25f, 0.25f }, { -1, 0, 0 }, 199, 198, last },
+        { "down the smallest face's plane, by every box", { std::ldexp(1.0f, -72), 2, 0.25f }, { 0, -1, 0 },
+            0, 0, 0 },
+        { "beside every face", { 0, 2, 0.25f }, { 1, 0, 0 }, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const dx::RayHit r = dx::Intersect(*mesh, c.origin, c.direction);
+        EXPECT_TRUE(Same(r, dx::IntersectEachFace(*mesh, c.origin, c.direction)));
+        EXPECT_EQ(r.all.size(), c.hits);
+        if (c.hits == 0 || !r.hit)
+            continue;
+        EXPECT_EQ(r.nearest.faceIndex, c.face);
+        EXPECT_EQ(r.nearest.dist, c.dist);
+    }
 }
 
 TEST(XFileRay, ChangingAMeshDropsItsTree)

@@ -1,6 +1,7 @@
 #include "platform/d3dx/ray_mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -12,6 +13,11 @@ namespace {
 constexpr uint32_t kTreeFaces = 64;
 constexpr uint32_t kLeafFaces = 4; // never split
 constexpr uint32_t kMaxLeafFaces = 16; // always split
+// Nodes this deep are leaves, whatever their faces, so the walk's stack holds at most one entry
+// more than this (each node on the path leaves at most its second child waiting, and the last
+// inner node pushes two). Splits that each cut a face off (faces at ever doubling distances,
+// say) would otherwise build a tree as deep as the faces; a floor of 20,000 faces is 14 deep.
+constexpr uint32_t kMaxDepth = 63;
 constexpr int kBins = 16;
 // Nodes with fewer faces than this, and more than kMaxLeafFaces, are split at the middle of
 // their centres without weighing the costs.
@@ -145,12 +151,12 @@ RayMeshTree::RayMeshTree(const Mesh& mesh)
             centres_[f][axis] = Component(c[0], axis) + Component(c[1], axis) + Component(c[2], axis);
     }
     if (!faces_.empty())
-        Build(0, static_cast<uint32_t>(faces_.size()));
+        Build(0, static_cast<uint32_t>(faces_.size()), 0);
     boxes_ = {};
     centres_ = {};
 }
 
-uint32_t RayMeshTree::Build(uint32_t first, uint32_t count)
+uint32_t RayMeshTree::Build(uint32_t first, uint32_t count, uint32_t depth)
 {
     const uint32_t index = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();
@@ -172,7 +178,7 @@ uint32_t RayMeshTree::Build(uint32_t first, uint32_t count)
             += std::fabs(0.5 * (bounds.low[axis] + bounds.high[axis])) + bounds.high[axis] - bounds.low[axis];
     }
     const std::optional<Split> split
-        = count > kLeafFaces ? BestSplit(first, count, bounds, centres) : std::nullopt;
+        = count > kLeafFaces && depth < kMaxDepth ? BestSplit(first, count, bounds, centres) : std::nullopt;
     if (!split) {
         node.first = first;
         node.count = count;
@@ -189,8 +195,8 @@ uint32_t RayMeshTree::Build(uint32_t first, uint32_t count)
         std::nth_element(begin, begin + left, begin + count,
             [&](uint32_t a, uint32_t b) { return centres_[a][split->axis] < centres_[b][split->axis]; });
     }
-    Build(first, left);
-    node.second = Build(first + left, count - left);
+    Build(first, left, depth + 1);
+    node.second = Build(first + left, count - left, depth + 1);
     nodes_[index] = node;
     return index;
 }
@@ -300,8 +306,8 @@ RayHit RayMeshTree::Intersect(const Vec3& origin, const Vec3& direction) const
     Ray ray { { o.x, o.y, o.z }, { d.x, d.y, d.z }, {}, std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z) };
     for (int axis = 0; axis < 3; ++axis)
         ray.inverse[axis] = ray.direction[axis] != 0.0 ? 1.0 / ray.direction[axis] : 0.0;
-    uint32_t stack[64];
-    int depth = 0;
+    std::array<uint32_t, kMaxDepth + 1> stack;
+    std::size_t depth = 0;
     if (!nodes_.empty())
         stack[depth++] = 0;
     while (depth > 0) {

@@ -35,11 +35,11 @@ RayHit Intersect(const Mesh& mesh, const Vec3& origin, const Vec3& direction);
 RayHit IntersectEachFace(const Mesh& mesh, const Vec3& origin, const Vec3& direction);
 
 // The faces of a mesh in a tree of boxes around them (split at the middle face along the widest
-// spread of their centres), so that a ray tests only the faces whose boxes it comes near. A box
-// is passed by only when the ray misses it by more than the rounding of a face test could
-// allow, and every face of a box it enters is tested exactly as IntersectEachFace tests it: the
-// result is the same, bit for bit. A copy of the faces is kept; the tree does not follow later
-// changes of the mesh.
+// spread of their centres; a node 63 levels deep keeps all its faces), so that a ray tests only
+// the faces whose boxes it comes near. A box is passed by only when the ray misses it by more
+// than the rounding of a face test could allow, and every face of a box it enters is tested
+// exactly as IntersectEachFace tests it: the result is the same, bit for bit. A copy of the
+// faces is kept; the tree does not follow later changes of the mesh.
 class RayMeshTree {
 public:
     explicit RayMeshTree(const Mesh& mesh);
@@ -98,7 +98,7 @@ private:
         double size; // the origin's coordinates added up, in magnitude
     };
 
-    uint32_t Build(uint32_t first, uint32_t count);
+    uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
     std::optional<Split> BestSplit(
         uint32_t first, uint32_t count, const Box& bounds, const Box& centres) const;
     static std::optional<Split> MiddleSplit(const Box& centres);
