@@ -190,6 +190,35 @@ TEST(XFileMesh, SpheresAndBoxesForCollisionVolumes)
     EXPECT_FALSE(dx::ComputeBoundingBox(box->VertexData(), 0, 24, &lo, &hi));
 }
 
+TEST(XFileMesh, AMeshWithoutVerticesLoadsEmptyAndAddsNoVertexToTheWholeFileMesh)
+{
+    struct Case {
+        const char* label;
+        const char* body;
+        uint32_t vertices, faces;
+        int meshes;
+    };
+    const Case cases[] = {
+        { "alone", "Frame R { Mesh M { 0;; 0;; } }\n", 0, 0, 1 },
+        { "before a triangle",
+            "Frame R { Mesh M { 0;; 0;; } Mesh T { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; } }\n", 3, 1, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text = std::string(xfixture::kHeader) + c.body;
+        std::shared_ptr<dx::Mesh> mesh;
+        std::vector<dx::XMaterial> materials;
+        ASSERT_EQ(dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials),
+            gpu::kOk);
+        EXPECT_EQ(mesh->GetNumVertices(), c.vertices);
+        EXPECT_EQ(mesh->GetNumFaces(), c.faces);
+        EXPECT_EQ(materials.size(), static_cast<size_t>(c.meshes)); // a grey one for each mesh
+        xfixture::LoadedHierarchy hierarchy(text);
+        EXPECT_EQ(hierarchy.result, gpu::kOk);
+        EXPECT_EQ(hierarchy.allocator.containersCreated, c.meshes);
+    }
+}
+
 TEST(XFileMesh, BoundingBoxOverPackedVertices)
 {
     // Positions (-1, 0, -2) and (3, 4, 2) among 32-byte vertices.
@@ -207,6 +236,107 @@ TEST(XFileMesh, BoundingBoxOverPackedVertices)
     EXPECT_FLOAT_EQ(lo.z, -2);
     EXPECT_FLOAT_EQ(hi.x, 3);
     EXPECT_FLOAT_EQ(hi.y, 4);
+}
+
+// A fan of 40 triangles round vertex 0, closed into a ring, listed every other triangle first:
+// the 20 edges out of the centre that the first half opens stay open until the second half, more
+// than a vertex's short list of open edges holds. Each triangle meets the one before it across
+// its first edge and the one after it across its third; the rim meets none.
+TEST(XFileMesh, AFanOfManyOpenEdgesRoundOneVertexMeetsItsNeighbours)
+{
+    constexpr uint32_t kFan = 40;
+    std::vector<uint32_t> order;
+    for (uint32_t k = 0; k < kFan; k += 2)
+        order.push_back(k);
+    for (uint32_t k = 1; k < kFan; k += 2)
+        order.push_back(k);
+    std::string text = std::string(xfixture::kHeader) + "Mesh Fan { " + std::to_string(kFan + 1) + ";";
+    for (uint32_t v = 0; v <= kFan; ++v)
+        text += " " + std::to_string(v) + ";0;0;,";
+    text += " " + std::to_string(kFan) + ";";
+    for (uint32_t k : order)
+        text += " 3;0," + std::to_string(1 + k) + "," + std::to_string(1 + (k + 1) % kFan) + ";,";
+    text += " }";
+    dx::xfile::Document document;
+    std::string error;
+    ASSERT_TRUE(dx::xfile::ParseDocument(text.data(), text.size(), &document, &error)) << error;
+    dx::BuiltMesh built;
+    ASSERT_TRUE(dx::BuildMesh(document.frames.at(0).meshes.at(0), dx::kMeshManaged, &built, &error)) << error;
+    ASSERT_EQ(built.adjacency.size(), kFan * 3);
+    std::vector<uint32_t> faceOf(kFan); // the triangle of the ring -> its face in the file
+    for (uint32_t f = 0; f < kFan; ++f)
+        faceOf[order[f]] = f;
+    for (uint32_t k = 0; k < kFan; ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t f = faceOf[k];
+        EXPECT_EQ(built.adjacency[f * 3], faceOf[(k + kFan - 1) % kFan]);
+        EXPECT_EQ(built.adjacency[f * 3 + 1], dx::kNoNeighbour);
+        EXPECT_EQ(built.adjacency[f * 3 + 2], faceOf[(k + 1) % kFan]);
+    }
+}
+
+// Three vertices and the triangle (0, 1, 2) over them: `fresh` times with normals of its own
+// (3f, 3f + 1, 3f + 2: every corner past the first three adds a copy of its vertex), then
+// `reused` times with the normals of the first ones again.
+std::string SplitAtEveryCornerFile(int fresh, int reused)
+{
+    const int faces = fresh + reused;
+    std::string text = std::string(xfixture::kHeader) + "Mesh Split { 3; 0;0;0;, 1;0;0;, 0;1;0;; "
+        + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f)
+        text += " 3;0,1,2;,";
+    text += " MeshNormals { " + std::to_string(fresh * 3) + ";";
+    for (int n = 0; n < fresh * 3; ++n)
+        text += " 0;0;-1;,";
+    text += " " + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f) {
+        const int first = f % fresh * 3;
+        text += " 3;" + std::to_string(first) + "," + std::to_string(first + 1) + ","
+            + std::to_string(first + 2) + ";,";
+    }
+    return text + " } }";
+}
+
+// A mesh of 65,536 vertices, one more than 16-bit indices reach, and one triangle.
+std::string OneVertexPastSixteenBitsFile()
+{
+    std::string text = std::string(xfixture::kHeader) + "Mesh Wide { 65536;";
+    for (int v = 0; v < 65536; ++v)
+        text += " 0;0;0;,";
+    return text + " 1; 3;0,1,2;; }";
+}
+
+TEST(XFileMesh, AVertexSplitPastSixteenBitIndicesIsRefusedAtThePolygonThatPassesThem)
+{
+    const std::string passed
+        = "mesh \"Split\": polygon 21845 splits its vertices past 65535, more than 16-bit indices reach";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string error; // empty for a mesh that builds, with 65,535 vertices
+    };
+    const Case cases[] = {
+        { "65,535 vertices", SplitAtEveryCornerFile(21845, 0), "" },
+        { "65,535 vertices, then corners that reuse them", SplitAtEveryCornerFile(21845, 100), "" },
+        { "one corner more", SplitAtEveryCornerFile(21846, 0), passed },
+        { "many polygons more", SplitAtEveryCornerFile(30000, 0), passed },
+        { "65,536 vertices in the file", OneVertexPastSixteenBitsFile(),
+            "mesh \"Wide\" has 65536 vertices, more than 16-bit indices reach" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dx::xfile::Document document;
+        std::string error;
+        ASSERT_TRUE(dx::xfile::ParseDocument(c.text.data(), c.text.size(), &document, &error)) << error;
+        dx::BuiltMesh built;
+        const bool builds
+            = dx::BuildMesh(document.frames.at(0).meshes.at(0), dx::kMeshManaged, &built, &error);
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(builds, c.error.empty());
+        if (builds) {
+            EXPECT_EQ(built.mesh->GetNumVertices(), 65535u);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/d3dx/mesh_builder.h"
 
+#include "platform/d3dx/index_pair_map.h"
+
 #include <cstring>
 
 namespace dx {
@@ -8,11 +10,17 @@ namespace {
 
 constexpr uint32_t kUnset = 0xFFFFFFFFu;
 
-// Output vertices of a mesh: one per (file vertex, normal index) pair in use.
+// Output vertices of a mesh: one per (file vertex, normal index) pair in use, as many as 16-bit
+// indices reach. A vertex's copies are searched in its list while it has few; a vertex with
+// more has them all in a table as well, so that a corner costs the same however many copies
+// its vertex has.
 struct VertexSplit {
+    static constexpr size_t kListedCopies = 8;
+
     std::vector<uint32_t> source; // output vertex -> file vertex
     std::vector<uint32_t> normal; // output vertex -> normal index (kUnset for none)
     std::vector<std::vector<uint32_t>> copies; // file vertex -> its added copies, one per other normal
+    IndexPairMap manyCopies; // (file vertex, normal index) -> copy, for vertices of many copies
 
     explicit VertexSplit(uint32_t vertices)
         : source(vertices)
@@ -23,24 +31,39 @@ struct VertexSplit {
             source[v] = v;
     }
 
+    // The output vertex of a corner, or kUnset when it would be a copy past Mesh::kMaxVertices.
     uint32_t Resolve(uint32_t vertex, uint32_t normalIndex)
     {
         if (normal[vertex] == kUnset || normal[vertex] == normalIndex) {
             normal[vertex] = normalIndex;
             return vertex;
         }
-        for (uint32_t copy : copies[vertex])
-            if (normal[copy] == normalIndex)
-                return copy;
+        std::vector<uint32_t>& own = copies[vertex];
+        if (own.size() <= kListedCopies) {
+            for (uint32_t copy : own)
+                if (normal[copy] == normalIndex)
+                    return copy;
+        } else if (const uint32_t copy = manyCopies.Find(vertex, normalIndex); copy != IndexPairMap::kNone) {
+            return copy;
+        }
+        if (source.size() == Mesh::kMaxVertices)
+            return kUnset;
         const uint32_t copy = static_cast<uint32_t>(source.size());
         source.push_back(vertex);
         normal.push_back(normalIndex);
-        copies[vertex].push_back(copy);
+        own.push_back(copy);
+        if (own.size() == kListedCopies + 1) {
+            for (uint32_t listed : own)
+                manyCopies.FindOrInsert(vertex, normal[listed]) = listed;
+        } else if (own.size() > kListedCopies + 1) {
+            manyCopies.FindOrInsert(vertex, normalIndex) = copy;
+        }
         return copy;
     }
 };
 
-// The directed edges not yet matched by a face going the other way, listed per start vertex.
+// The directed edges not yet matched by a face going the other way, each with its face * 3 +
+// edge: listed per start vertex while it has few, in a table for a vertex that has had more.
 class OpenEdges {
 public:
     OpenEdges(uint32_t vertices, uint32_t edges)
@@ -49,9 +72,11 @@ public:
         edges_.reserve(edges);
     }
 
-    // The open edge from a to b taken out of the list: its face * 3 + edge, or kNone.
+    // The open edge from a to b taken out: its face * 3 + edge, or kNone.
     uint32_t Take(uint32_t a, uint32_t b)
     {
+        if (first_[a] == kInTable)
+            return many_.Remove(a, b);
         for (uint32_t* link = &first_[a]; *link != kNone; link = &edges_[*link].next) {
             Edge& e = edges_[*link];
             if (e.to == b) {
@@ -65,16 +90,31 @@ public:
     // Opens the edge from a to b unless it is open already (the first face keeps it).
     void Open(uint32_t a, uint32_t b, uint32_t slot)
     {
-        for (uint32_t i = first_[a]; i != kNone; i = edges_[i].next)
-            if (edges_[i].to == b)
+        if (first_[a] != kInTable) {
+            size_t listed = 0;
+            for (uint32_t i = first_[a]; i != kNone; i = edges_[i].next, ++listed)
+                if (edges_[i].to == b)
+                    return;
+            if (listed < kListedEdges) {
+                edges_.push_back({ b, slot, first_[a] });
+                first_[a] = static_cast<uint32_t>(edges_.size() - 1);
                 return;
-        edges_.push_back({ b, slot, first_[a] });
-        first_[a] = static_cast<uint32_t>(edges_.size() - 1);
+            }
+            for (uint32_t i = first_[a]; i != kNone; i = edges_[i].next)
+                many_.FindOrInsert(a, edges_[i].to) = edges_[i].slot;
+            first_[a] = kInTable;
+        }
+        uint32_t& open = many_.FindOrInsert(a, b);
+        if (open == kNone)
+            open = slot;
     }
 
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kNone = IndexPairMap::kNone;
 
 private:
+    static constexpr size_t kListedEdges = 16;
+    static constexpr uint32_t kInTable = kNone - 1; // first_ of a vertex whose edges are in many_
+
     struct Edge {
         uint32_t to;
         uint32_t slot;
@@ -82,6 +122,7 @@ private:
     };
     std::vector<uint32_t> first_;
     std::vector<Edge> edges_;
+    IndexPairMap many_;
 };
 
 uint32_t FormatOf(const xfile::MeshData& data)
@@ -155,9 +196,10 @@ std::vector<uint32_t> ComputeAdjacency(const Mesh& mesh, const VertexSplit& spli
     return adjacency;
 }
 
-// Fans of the polygons in output vertices, with each triangle's material.
-void Triangulate(const xfile::MeshData& data, VertexSplit* split, std::vector<uint32_t>* triangles,
-    std::vector<uint32_t>* attributes)
+// Fans of the polygons in output vertices, with each triangle's material. Fails with a reason at
+// the first polygon whose split passes what 16-bit indices reach.
+bool Triangulate(const xfile::MeshData& data, VertexSplit* split, std::vector<uint32_t>* triangles,
+    std::vector<uint32_t>* attributes, std::string* error)
 {
     size_t corner = 0;
     std::vector<uint32_t> ring;
@@ -167,12 +209,19 @@ void Triangulate(const xfile::MeshData& data, VertexSplit* split, std::vector<ui
         for (uint32_t k = 0; k < size; ++k, ++corner) {
             uint32_t normal = data.hasNormals ? data.normalFaces.indices[corner] : kUnset;
             ring[k] = split->Resolve(data.faces.indices[corner], normal);
+            if (ring[k] == kUnset) {
+                *error = "mesh \"" + data.name + "\": polygon " + std::to_string(p)
+                    + " splits its vertices past " + std::to_string(Mesh::kMaxVertices)
+                    + ", more than 16-bit indices reach";
+                return false;
+            }
         }
         for (uint32_t k = 1; k + 1 < size; ++k) {
             triangles->insert(triangles->end(), { ring[0], ring[k], ring[k + 1] });
             attributes->push_back(data.hasMaterialList ? data.faceMaterials[p] : 0);
         }
     }
+    return true;
 }
 
 } // namespace
@@ -191,18 +240,19 @@ XMaterial MaterialFromFile(const xfile::MaterialData& data)
 bool BuildMesh(
     const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error, MeshParts parts)
 {
+    if (data.positions.size() > Mesh::kMaxVertices) {
+        *error = "mesh \"" + data.name + "\" has " + std::to_string(data.positions.size())
+            + " vertices, more than 16-bit indices reach";
+        return false;
+    }
     VertexSplit split(static_cast<uint32_t>(data.positions.size()));
     std::vector<uint32_t> triangles; // three output vertices per triangle
     std::vector<uint32_t> attributes;
     triangles.reserve(data.faces.indices.size() * 3);
     attributes.reserve(data.faces.indices.size());
-    Triangulate(data, &split, &triangles, &attributes);
-    const uint32_t vertices = static_cast<uint32_t>(split.source.size());
-    if (vertices > Mesh::kMaxVertices) {
-        *error = "mesh \"" + data.name + "\" has " + std::to_string(vertices)
-            + " vertices, more than 16-bit indices reach";
+    if (!Triangulate(data, &split, &triangles, &attributes, error))
         return false;
-    }
+    const uint32_t vertices = static_cast<uint32_t>(split.source.size());
     out->mesh = Mesh::Create(static_cast<uint32_t>(attributes.size()), vertices, options, FormatOf(data));
     WriteVertices(data, split, out->mesh.get());
     std::copy(triangles.begin(), triangles.end(), out->mesh->IndexData());

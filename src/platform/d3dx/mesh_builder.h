@@ -35,7 +35,9 @@ XMaterial MaterialFromFile(const xfile::MaterialData& data);
 // Vertex i of the file stays vertex i; the copies follow the file's vertices. The format is
 // position, then normal, diffuse colour and texture coordinates where the file has them.
 // The faces are sorted by material. Fails with a reason when the vertices do not fit 16-bit
-// indices. Geometry leaves the adjacency empty and the skin null, for users of the mesh alone.
+// indices: at the first polygon whose split passes them, before the rest is built. Time grows
+// with the corners. Geometry leaves the adjacency empty and the skin null, for users of the
+// mesh alone.
 enum class MeshParts { All, Geometry };
 bool BuildMesh(const xfile::MeshData& data, uint32_t options, BuiltMesh* out, std::string* error,
     MeshParts parts = MeshParts::All);

@@ -128,9 +128,11 @@ void AppendPiece(
         part->SetPosition(v, Vec3TransformCoord(part->Position(v), piece.world));
         part->SetNormal(v, Vec3Normalize(Vec3TransformNormal(part->Normal(v), piece.world)));
     }
+    // A mesh without vertices has no vertex buffer to copy from (nor, alone, one to copy to).
     const uint32_t stride = target->GetNumBytesPerVertex();
-    std::memcpy(target->VertexData() + static_cast<size_t>(vertexBase) * stride, part->VertexData(),
-        static_cast<size_t>(part->GetNumVertices()) * stride);
+    if (part->GetNumVertices() > 0)
+        std::memcpy(target->VertexData() + static_cast<size_t>(vertexBase) * stride, part->VertexData(),
+            static_cast<size_t>(part->GetNumVertices()) * stride);
     for (uint32_t i = 0; i < part->GetNumFaces() * 3; ++i)
         target->IndexData()[faceBase * 3 + i] = static_cast<uint16_t>(part->IndexData()[i] + vertexBase);
     for (uint32_t f = 0; f < part->GetNumFaces(); ++f)
