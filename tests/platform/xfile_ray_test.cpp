@@ -12,6 +12,16 @@
 
 namespace {
 
+// The mesh of an X file's text, as the field loads a static one.
+std::shared_ptr<dx::Mesh> MeshOf(const std::string& text)
+{
+    std::shared_ptr<dx::Mesh> mesh;
+    std::vector<dx::XMaterial> materials;
+    EXPECT_EQ(
+        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    return mesh;
+}
+
 // Two parallel squares facing -z, at z = 0 and z = 4, each of two triangles, in one mesh.
 std::shared_ptr<dx::Mesh> TwoWalls()
 {
@@ -27,11 +37,7 @@ Mesh Walls {
   MeshTextureCoords { 8; 0;0;, 0;0;, 0;0;, 0;0;, 0;0;, 0;0;, 0;0;, 0;0;; }
 }
 )";
-    std::shared_ptr<dx::Mesh> mesh;
-    std::vector<dx::XMaterial> materials;
-    EXPECT_EQ(
-        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
-    return mesh;
+    return MeshOf(text);
 }
 
 TEST(XFileRay, NearestFaceBarycentricsAndDistanceInDirectionLengths)
@@ -210,11 +216,8 @@ std::string StepsStage()
 
 TEST(XFileRay, AStageOfFacesCutOffOneBySplitIsSearchedToItsLastFace)
 {
-    const std::string text = StepsStage();
-    std::shared_ptr<dx::Mesh> mesh;
-    std::vector<dx::XMaterial> materials;
-    ASSERT_EQ(
-        dx::LoadMeshFromXInMemory(text.data(), text.size(), dx::kMeshManaged, &mesh, &materials), gpu::kOk);
+    const std::shared_ptr<dx::Mesh> mesh = MeshOf(StepsStage());
+    ASSERT_TRUE(mesh);
     ASSERT_EQ(mesh->GetNumFaces(), 199u);
     struct Case {
         const char* label;
