@@ -122,7 +122,7 @@ std::string MemoryTrend::Text() const
         return text + ": memory not judged (no stays in town to compare)";
     if (verdict == MemoryVerdict::NotJudgedTooLittleEvidence)
         return text + ": memory not judged (too little evidence: fewer than " + std::to_string(kEnoughPairs)
-            + " pairs, or over less than half the time)";
+            + " pairs, or over less than a third of the time)";
     text += ", median slope " + SignedWhole(whole.slopeKbPerMinute) + " KB a minute (later half: ";
     if (later.pairs == 0)
         text += "no pair";

@@ -45,7 +45,7 @@ enum class MemoryVerdict {
 
 constexpr int kJudgedSamples = 8;
 constexpr int kEnoughPairs = 6;
-constexpr double kEnoughCover = 1.0 / 3.0;
+constexpr double kEnoughCover = 1.0 / 3.0; // "a third" in the text
 
 // The pairs of sittings with the same content within a stretch of the time judged.
 struct MemoryStretch {
