@@ -238,11 +238,12 @@ TEST(MemoryTrendTest, ASessionIsJudgedOnEnoughPairsAndALateLeakIsGrowing)
     for (const auto& c : cases) {
         const MemoryTrend trend = JudgeMemory(Played(c.play), kWarmUp, kAllowance);
         EXPECT_EQ(trend.verdict, c.verdict) << c.what << ": " << trend.Text();
-        if (c.verdict == tooLittle)
+        if (c.verdict == tooLittle) {
             EXPECT_TRUE(
                 trend.Text().ends_with(": memory not judged (too little evidence: fewer than 6 pairs, or "
                                        "over less than a third of the time)"))
                 << trend.Text();
+        }
     }
 }
 
