@@ -197,7 +197,7 @@ private:
 // the image. False (rows partly written) for any other file, which libpng then decodes.
 bool DecodeStoredPng(const uint8_t* data, size_t size, void* rows, size_t pitch)
 {
-    if (size < 33 || std::memcmp(data, kPngSignature, 8) != 0 || BigEndian32(data + 8) != 13
+    if (size < 33 || !IsPng(data, size) || BigEndian32(data + 8) != 13
         || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
     const uint8_t* header = data + 16;
